@@ -1,0 +1,54 @@
+# The gSOAP runtime (stdsoap2.cpp) compiled from Debian's source package, and
+# the generator soapcpp2 from the installed package, which must be the same
+# version (the generated stub checks it).
+
+find_program(SOAPCPP2 soapcpp2 REQUIRED)
+set(GSOAP_IMPORT_DIR /usr/share/gsoap/import CACHE PATH "soapcpp2 import directory")
+
+set(GSOAP_SOURCE_DIR "" CACHE PATH "Directory holding gSOAP's stdsoap2.cpp (fetched when empty)")
+if(NOT GSOAP_SOURCE_DIR)
+    execute_process(
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-gsoap-source
+        OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE fetch_result)
+    if(NOT fetch_result EQUAL 0)
+        message(FATAL_ERROR "Could not fetch gSOAP's source package")
+    endif()
+    set(GSOAP_SOURCE_DIR ${fetched} CACHE PATH "Directory holding gSOAP's stdsoap2.cpp" FORCE)
+endif()
+if(NOT EXISTS ${GSOAP_SOURCE_DIR}/stdsoap2.cpp)
+    message(FATAL_ERROR "No stdsoap2.cpp in GSOAP_SOURCE_DIR=${GSOAP_SOURCE_DIR}")
+endif()
+
+# Without a global namespace table: every proxy installs its binding's own.
+add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp)
+target_include_directories(gsoap_runtime PUBLIC ${GSOAP_SOURCE_DIR})
+target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES)
+# Third-party code: built as shipped, its warnings are not ours to fix.
+target_compile_options(gsoap_runtime PRIVATE -w)
+if(WIN32)
+    target_link_libraries(gsoap_runtime PUBLIC ws2_32)
+endif()
+
+# soapcpp2 on DECLARATION into OUT_DIR; FLAGS choose the side (-C client, -S
+# server). Sets <VAR>_SOURCES to the generated translation units.
+function(gsoap_generate var declaration out_dir)
+    set(flags ${ARGN})
+    get_filename_component(base ${declaration} NAME_WE)
+    if("-S" IN_LIST flags)
+        set(role Service)
+    else()
+        set(role Proxy)
+    endif()
+    set(outputs
+        ${out_dir}/soapStub.h ${out_dir}/soapH.h ${out_dir}/soapC.cpp
+        ${out_dir}/soapscloseSOAP${role}.h ${out_dir}/soapscloseSOAP${role}.cpp)
+    add_custom_command(
+        OUTPUT ${outputs}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+        COMMAND ${SOAPCPP2} -i -L -x -w ${flags} -I${GSOAP_IMPORT_DIR} -d ${out_dir} ${declaration}
+        DEPENDS ${declaration}
+        COMMENT "Generating the ${role} binding from ${base}"
+        VERBATIM)
+    set(${var}_SOURCES ${out_dir}/soapC.cpp ${out_dir}/soapscloseSOAP${role}.cpp PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,41 @@
+/*
+ * Valdrin: closes the user's session on the local session service.
+ *
+ * Usable from C and C++. On Windows the function is exported by Valdrin.dll
+ * under its plain name with the cdecl calling convention; on Linux by
+ * libValdrin.so.
+ */
+#ifndef VALDRIN_H
+#define VALDRIN_H
+
+#if defined(_WIN32)
+#  define VALDRIN_CALL __cdecl
+#  if defined(VALDRIN_BUILDING)
+#    define VALDRIN_API __declspec(dllexport)
+#  else
+#    define VALDRIN_API __declspec(dllimport)
+#  endif
+#else
+#  define VALDRIN_CALL
+#  define VALDRIN_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Asks the session service to close the current session, with the TIMEOUT,
+ * USER and PASSWORD of section [CFG] of Valdrin.ini beside the library.
+ *
+ * Returns 0 when the service answered; *returnCode then holds its result.
+ * Returns 1 when the exchange failed (or returnCode is null); the reason has
+ * been written to stderr and *returnCode is left as it was.
+ */
+VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int *returnCode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VALDRIN_H */

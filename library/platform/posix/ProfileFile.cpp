@@ -1,0 +1,118 @@
+#include "ProfileFile.h"
+
+#include <cstdint>
+#include <strings.h>
+
+namespace valdrin::platform {
+namespace {
+
+// White space as the profile functions see it, the old end-of-file mark included.
+bool isProfileSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1a';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isProfileSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isProfileSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Calls `visit(line)` for each line, split at any run of CR and LF.
+template <typename Visit>
+void forEachLine(std::string_view contents, Visit visit) {
+    while (!contents.empty()) {
+        const auto end = contents.find_first_of("\r\n");
+        visit(contents.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        contents.remove_prefix(end);
+        const auto next = contents.find_first_not_of("\r\n");
+        contents.remove_prefix(next == std::string_view::npos ? contents.size() : next);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> findProfileValue(std::string_view contents, std::string_view section,
+                                            std::string_view key) {
+    section = trimmed(section);
+    key = trimmed(key);
+    enum { before, inside, after } state = before;
+    std::optional<std::string> value;
+    bool found = false;
+    forEachLine(contents, [&](std::string_view raw) {
+        if (state == after)
+            return;
+        const std::string_view line = trimmed(raw);
+        if (line.empty())
+            return;
+        if (line.front() == '[') {
+            if (const auto close = line.rfind(']'); close != std::string_view::npos && close > 0) {
+                if (state == inside)
+                    state = after;  // only the first section of that name counts
+                else if (sameName(line.substr(1, close - 1), section))
+                    state = inside;
+                return;
+            }
+        }
+        if (state != inside || found)
+            return;
+        const auto equals = line.find('=');
+        const std::string_view name = trimmed(line.substr(0, equals));
+        if (!sameName(name, key))
+            return;
+        found = true;  // the first line of that name decides, with or without a value
+        if (equals != std::string_view::npos)
+            value = std::string(trimmed(line.substr(equals + 1)));
+    });
+    return value;
+}
+
+std::string profileText(const std::string& value, std::size_t capacity) {
+    std::string_view text = value;
+    text = text.substr(0, text.find('\0'));
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        text = text.substr(1, text.size() - 2);
+    return std::string(text.substr(0, capacity ? capacity - 1 : 0));
+}
+
+int profileInteger(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == '0') {
+        const char prefix = text[i + 1];
+        base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
+        if (base != 10)
+            i += 2;
+    }
+    std::uint32_t total = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'z')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'Z')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
+        if (digit >= base)
+            break;
+        total = total * base + digit;
+    }
+    return static_cast<int>(negative ? 0u - total : total);
+}
+
+}  // namespace valdrin::platform

@@ -1,1 +1,127 @@
+// The profile reading of each platform against one table of files: on
+// Windows (and under Wine) the system's own profile functions, on Linux our
+// reader of the same format. The expectations are what Wine returns.
+
+#include "platform/Platform.h"
+
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using valdrin::test::drivePath;
+using valdrin::test::TempDir;
+
+constexpr int notFound = 77;  // the fallback, to tell "missing" from 0
+
+struct TextCase {
+    const char* name;
+    std::string file;
+    const char* key;
+    std::string expected;
+};
+
+TEST(Profile, LooksUpTextsAsTheWindowsFunctionsDo) {
+    using namespace std::string_literals;
+    const TextCase cases[] = {
+        {"empty file", "", "USER", ""},
+        {"no CFG section", "[OTHER]\nUSER=bob\n", "USER", ""},
+        {"key missing", "[CFG]\nPASSWORD=pw\n", "USER", ""},
+        {"other sections around", "[A]\nUSER=a\n[CFG]\nUSER=bob\n[B]\nUSER=b\n", "USER", "bob"},
+        {"key only in another section", "[A]\nPASSWORD=secret\n[CFG]\nUSER=bob\n", "PASSWORD", ""},
+        {"letter case of names", "[Cfg]\nUser=Bob\n", "USER", "Bob"},
+        {"CRLF line ends", "[CFG]\r\nUSER=bob\r\nPASSWORD=pw\r\n", "PASSWORD", "pw"},
+        {"CR line ends", "[CFG]\rUSER=bob\rPASSWORD=pw\r", "PASSWORD", "pw"},
+        {"CR inside a value ends the line", "[CFG]\nUSER=b\rob\n", "USER", "b"},
+        {"no final line end", "[CFG]\nUSER=bob", "USER", "bob"},
+        {"blanks around the key", "[CFG]\n  USER  =bob\n", "USER", "bob"},
+        {"tabs around the equals sign", "[CFG]\nUSER\t=\tbob\n", "USER", "bob"},
+        {"blanks around the value", "[CFG]\nUSER= \t bob \t \n", "USER", "bob"},
+        {"vertical tab and form feed", "[CFG]\n\vUSER\f=\vbob\f\n", "USER", "bob"},
+        {"blanks inside the brackets", "[ CFG ]\nUSER=bob\n", "USER", "bob"},
+        {"blanks before the header", "   [CFG]\nUSER=bob\n", "USER", "bob"},
+        {"text after the header", "[CFG] junk\nUSER=bob\n", "USER", "bob"},
+        {"header without a closing bracket", "[CFG]\nUSER=bob\n[BROKEN\nPASSWORD=pw\n", "PASSWORD", "pw"},
+        {"double quotes", "[CFG]\nUSER=\"abc\"\n", "USER", "abc"},
+        {"single quotes", "[CFG]\nUSER='abc'\n", "USER", "abc"},
+        {"blanks inside quotes", "[CFG]\nUSER=\" abc \"\n", "USER", " abc "},
+        {"empty quotes", "[CFG]\nUSER=\"\"\n", "USER", ""},
+        {"a lone leading quote", "[CFG]\nUSER=\"abc\n", "USER", "\"abc"},
+        {"mixed quotes", "[CFG]\nUSER=\"abc'\n", "USER", "\"abc'"},
+        {"doubled quotes lose one pair", "[CFG]\nUSER=\"\"abc\"\"\n", "USER", "\"abc\""},
+        {"semicolon line is a key", "[CFG]\n;USER=x\nUSER=bob\n", "USER", "bob"},
+        {"hash line is a key", "[CFG]\n#USER=x\nUSER=bob\n", "USER", "bob"},
+        {"inline comment is part of the value", "[CFG]\nUSER=bob ; comment\n", "USER", "bob ; comment"},
+        {"equals sign inside the value", "[CFG]\nUSER=a=b\n", "USER", "a=b"},
+        {"first of two keys", "[CFG]\nUSER=first\nUSER=second\n", "USER", "first"},
+        {"first key empty", "[CFG]\nUSER=\nUSER=second\n", "USER", ""},
+        {"first key without equals sign", "[CFG]\nUSER\nUSER=second\n", "USER", ""},
+        {"second section of the name ignored", "[CFG]\nUSER=first\n[cfg]\nPASSWORD=p2\n", "PASSWORD", ""},
+        {"bytes of the upper half", "[CFG]\nUSER=caf\xe9\nPASSWORD=\xff\xfe\n", "PASSWORD", "\xff\xfe"},
+        {"NUL ends a value", "[CFG]\nUSER=ab\0cd\n"s, "USER", "ab"},
+        {"UTF-8 mark before ASCII", "\xef\xbb\xbf[CFG]\nUSER=bob\n", "USER", "bob"},
+        {"300 characters cut to 254", "[CFG]\nUSER=" + std::string(300, 'x') + "\n", "USER", std::string(254, 'x')},
+        {"254 characters kept", "[CFG]\nUSER=" + std::string(254, 'x') + "\n", "USER", std::string(254, 'x')},
+        {"254 quoted characters give 253", "[CFG]\nUSER=\"" + std::string(254, 'x') + "\"\n", "USER",
+         std::string(253, 'x')},
+        {"5000-character line", "[CFG]\nUSER=" + std::string(5000, 'y') + "\n", "USER", std::string(254, 'y')},
+    };
+    TempDir dir;
+    int index = 0;
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.write("case" + std::to_string(index++) + ".ini", c.file);
+        EXPECT_EQ(valdrin::platform::readProfileString("CFG", c.key, drivePath(file)), c.expected);
+    }
+    EXPECT_EQ(valdrin::platform::readProfileString("CFG", "USER", drivePath(dir.path() / "absent.ini")), "");
+    EXPECT_EQ(valdrin::platform::readProfileString("CFG", "USER", drivePath(dir.path())), "") << "a directory";
+}
+
+TEST(Profile, ReadsIntegersAsTheWindowsFunctionsDo) {
+    const std::pair<const char*, int> cases[] = {
+        {"30", 30},
+        {"-500000", -500000},
+        {"+7", 7},
+        {"0x10", 16},
+        {"-0x10", -16},
+        {"0xDeadBeef", -559038737},
+        {"0X10", 0},
+        {"010", 10},
+        {"0o7", 7},
+        {"0b101", 5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", notFound},
+        {" 42 ", 42},
+        {"\"42\"", 42},
+        {"30 ; comment", 30},
+        {"- 5", 0},
+        {"--5", 0},
+        {"2147483647", 2147483647},
+        {"2147483648", -2147483647 - 1},
+        {"4294967295", -1},
+        {"4294967297", 1},
+        {"99999999999999999999", 1661992959},
+        {"-2147483649", 2147483647},
+        {"1234567890123456789012345678901234567890", 1849262357},  // only 29 characters count
+        {"00000000000000000000000000007", 7},
+        {"000000000000000000000000000007", 0},
+    };
+    TempDir dir;
+    int index = 0;
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(std::string("TIMEOUT=") + value);
+        const auto file = dir.write("int" + std::to_string(index++) + ".ini",
+                                    std::string("[CFG]\nTIMEOUT=") + value + "\n");
+        EXPECT_EQ(valdrin::platform::readProfileInt("CFG", "TIMEOUT", notFound, drivePath(file)), expected);
+    }
+    const auto noEquals = dir.write("noequals.ini", "[CFG]\nTIMEOUT\n");
+    EXPECT_EQ(valdrin::platform::readProfileInt("CFG", "TIMEOUT", notFound, drivePath(noEquals)), notFound);
+    EXPECT_EQ(valdrin::platform::readProfileInt("CFG", "TIMEOUT", notFound, drivePath(dir.path() / "absent.ini")),
+              notFound);
+}
+
+}  // namespace

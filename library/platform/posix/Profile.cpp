@@ -2,8 +2,7 @@
 #include "DrivePath.h"
 #include "ProfileFile.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace valdrin::platform {
 namespace {
@@ -14,10 +13,14 @@ std::optional<std::string> lookUp(const char* section, const char* key, const st
     const std::string file = toPosixPath(path);
     if (file.empty())
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in)
         return std::nullopt;
-    std::string contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string contents;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        contents.append(chunk, n);
+    std::fclose(in);  // a directory opens, then reads as nothing
     if (contents.compare(0, 3, utf8Mark) == 0)
         contents.erase(0, 3);
     return findProfileValue(contents, section, key);

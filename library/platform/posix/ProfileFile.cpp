@@ -1,7 +1,6 @@
 #include "ProfileFile.h"
 
 #include <cstdint>
-#include <strings.h>
 
 namespace valdrin::platform {
 namespace {
@@ -19,8 +18,19 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// Names and values end at a NUL byte, once their line has been trimmed.
+std::string_view cutAtNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Letter case is ignored for A to Z only, whatever the process's locale.
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
 }
 
 // Calls `visit(line)` for each line, split at any run of CR and LF.
@@ -43,7 +53,8 @@ std::optional<std::string> findProfileValue(std::string_view contents, std::stri
                                             std::string_view key) {
     section = trimmed(section);
     key = trimmed(key);
-    enum { before, inside, after } state = before;
+    // Lines before the first header form a section without a name.
+    enum { before, inside, after } state = section.empty() ? inside : before;
     std::optional<std::string> value;
     bool found = false;
     forEachLine(contents, [&](std::string_view raw) {
@@ -53,33 +64,42 @@ std::optional<std::string> findProfileValue(std::string_view contents, std::stri
         if (line.empty())
             return;
         if (line.front() == '[') {
-            if (const auto close = line.rfind(']'); close != std::string_view::npos && close > 0) {
+            if (const auto close = line.rfind(']'); close != std::string_view::npos) {
+                // The name runs to the last "]"; the rest of the line is dropped.
                 if (state == inside)
                     state = after;  // only the first section of that name counts
-                else if (sameName(line.substr(1, close - 1), section))
+                else if (sameName(cutAtNul(trimmed(line.substr(1, close - 1))), section))
                     state = inside;
                 return;
             }
+            // No "]": an ordinary entry of the current section.
         }
         if (state != inside || found)
             return;
         const auto equals = line.find('=');
-        const std::string_view name = trimmed(line.substr(0, equals));
+        const std::string_view name = cutAtNul(trimmed(line.substr(0, equals)));
         if (!sameName(name, key))
             return;
         found = true;  // the first line of that name decides, with or without a value
         if (equals != std::string_view::npos)
-            value = std::string(trimmed(line.substr(equals + 1)));
+            value = std::string(cutAtNul(trimmed(line.substr(equals + 1))));
     });
     return value;
 }
 
 std::string profileText(const std::string& value, std::size_t capacity) {
-    std::string_view text = value;
-    text = text.substr(0, text.find('\0'));
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-        text = text.substr(1, text.size() - 2);
-    return std::string(text.substr(0, capacity ? capacity - 1 : 0));
+    const std::size_t room = capacity ? capacity - 1 : 0;
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    if (!quoted)
+        return value.substr(0, room);
+    // The opening quote goes; the closing one only when the rest fits the
+    // buffer, and then as the last character copied: a value that just
+    // fills it loses its last character instead of the quote, as on Wine.
+    std::string text = value.substr(1, room);
+    if (value.size() - 1 <= capacity && !text.empty())
+        text.pop_back();
+    return text;
 }
 
 int profileInteger(const std::string& text) {

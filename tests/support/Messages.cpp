@@ -1,0 +1,51 @@
+#include "Messages.h"
+
+#include <cstdio>
+
+namespace valdrin::test {
+
+const char* const serviceNamespace = VALDRIN_SERVICE_NAMESPACE;
+
+std::string httpResponse(const std::string& status, const std::string& body, const std::string& extraHeaders) {
+    return "HTTP/1.1 " + status + "\r\n" +
+           "Content-Type: text/xml; charset=utf-8\r\n" +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n" +
+           extraHeaders +
+           "Connection: close\r\n\r\n" + body;
+}
+
+std::string envelope(const std::string& body, const std::string& header, const char* envelopeNamespace) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + std::string(envelopeNamespace) +
+                      "\" xmlns:ns1=\"" + serviceNamespace + "\">";
+    if (!header.empty())
+        xml += "<SOAP-ENV:Header>" + header + "</SOAP-ENV:Header>";
+    return xml + "<SOAP-ENV:Body>" + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+std::string sessioncloseAnswer(const std::string& children) {
+    return httpResponse("200 OK", envelope("<ns1:sessioncloseResponse>" + children + "</ns1:sessioncloseResponse>"));
+}
+
+std::string returnCodeAnswer(int code) {
+    return sessioncloseAnswer("<returnCode>" + std::to_string(code) + "</returnCode>");
+}
+
+HttpRequest parseRequest(const std::string& bytes) {
+    HttpRequest request;
+    std::size_t at = 0;
+    for (;;) {
+        const auto end = bytes.find("\r\n", at);
+        if (end == std::string::npos)
+            return request;
+        if (end == at)
+            break;
+        request.headLines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    request.complete = true;
+    request.body = bytes.substr(at + 2);
+    return request;
+}
+
+}  // namespace valdrin::test

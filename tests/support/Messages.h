@@ -1,0 +1,37 @@
+#pragma once
+
+// Building the answers a scripted peer sends, and taking requests apart.
+
+#include <string>
+#include <vector>
+
+namespace valdrin::test {
+
+// The service namespace of the build and the envelope namespaces.
+extern const char* const serviceNamespace;
+inline constexpr const char* soap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr const char* soap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
+
+// "HTTP/1.1 <status>" with a text/xml body, its Content-Length and
+// Connection: close; `extraHeaders` are whole lines ending in CRLF.
+std::string httpResponse(const std::string& status, const std::string& body, const std::string& extraHeaders = "");
+
+// An envelope binding SOAP-ENV to `envelopeNamespace` and ns1 to the service
+// namespace, with `body` in its Body and, when given, `header` in a Header.
+std::string envelope(const std::string& body, const std::string& header = "",
+                     const char* envelopeNamespace = soap11Namespace);
+
+// A 200 answer whose Body holds <ns1:sessioncloseResponse>`children`</...>.
+std::string sessioncloseAnswer(const std::string& children);
+
+// A 200 answer carrying <returnCode>`code`</returnCode>.
+std::string returnCodeAnswer(int code);
+
+struct HttpRequest {
+    std::vector<std::string> headLines;  // without their CRLF; the request line first
+    std::string body;
+    bool complete = false;               // a head ending in an empty line was found
+};
+HttpRequest parseRequest(const std::string& bytes);
+
+}  // namespace valdrin::test

@@ -1,0 +1,34 @@
+#include "InstalledLibrary.h"
+
+#include "OutputCapture.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace valdrin::test {
+
+InstalledLibrary::InstalledLibrary(std::optional<std::string> config) {
+    const std::filesystem::path built = VALDRIN_LIBRARY_FILE;
+    const auto installed = dir_.path() / built.filename();
+    std::filesystem::copy_file(built, installed);
+    if (config)
+        writeConfig(*config);
+    library_ = DynamicLibrary(installed);
+    closeTramok_ = reinterpret_cast<decltype(closeTramok_)>(library_.symbol("Valdrin_API_closeTramok"));
+    if (!closeTramok_)
+        throw std::runtime_error("the library has no Valdrin_API_closeTramok");
+}
+
+void InstalledLibrary::writeConfig(const std::string& config) const { dir_.write("Valdrin.ini", config); }
+
+Outcome InstalledLibrary::close(int initial) const {
+    Outcome outcome{1, initial, {}};
+    OutputCapture capture;
+    outcome.result = closeTramok_(&outcome.returnCode);
+    outcome.report = capture.finish();
+    return outcome;
+}
+
+int InstalledLibrary::call(int* returnCode) const { return closeTramok_(returnCode); }
+
+}  // namespace valdrin::test

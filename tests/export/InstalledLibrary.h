@@ -1,0 +1,42 @@
+#pragma once
+
+// The real library copied into a fresh directory, as a host would install
+// it, with or without a Valdrin.ini beside it, and loaded from there.
+
+#include "DynamicLibrary.h"
+#include "TempDir.h"
+
+#include "Valdrin.h"
+
+#include <optional>
+#include <string>
+
+namespace valdrin::test {
+
+// What one call of the export gave.
+struct Outcome {
+    int result;
+    int returnCode;      // the caller's integer after the call
+    std::string report;  // what the call wrote to stderr
+};
+
+class InstalledLibrary {
+  public:
+    // `config`: the contents of Valdrin.ini; none: no file at all.
+    explicit InstalledLibrary(std::optional<std::string> config = std::nullopt);
+
+    void writeConfig(const std::string& config) const;
+    const TempDir& directory() const { return dir_; }
+
+    // Calls the export with an integer holding `initial`, capturing stderr.
+    Outcome close(int initial = 4242) const;
+    // Calls the export with `returnCode` as given, without capturing.
+    int call(int* returnCode) const;
+
+  private:
+    TempDir dir_;
+    DynamicLibrary library_;
+    int(VALDRIN_CALL* closeTramok_)(int*) = nullptr;
+};
+
+}  // namespace valdrin::test

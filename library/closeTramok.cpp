@@ -13,6 +13,18 @@
 
 namespace {
 
+// A real answer is well under a kilobyte; a peer may not make the host read
+// and hold more than this.
+constexpr ULONG64 maxAnswerBytes = 1 << 20;
+
+// TIMEOUT as the toolkit's limit on one whole transfer, which takes whole
+// seconds: a microsecond value is rounded up to the next second.
+int transferSeconds(int timeout) {
+    if (timeout >= 0)
+        return timeout;
+    return static_cast<int>((-static_cast<long long>(timeout) + 999999) / 1000000);
+}
+
 // Everything of the call lives in this frame and is released, in reverse
 // order, when it returns: the proxy's teardown frees what the toolkit read.
 int closeSession(int& returnCode) {
@@ -27,6 +39,10 @@ int closeSession(int& returnCode) {
 
     proxy.recv_timeout = settings.timeout;
     proxy.send_timeout = settings.timeout;
+    // Each wait is bounded by TIMEOUT; so is sending the request and receiving
+    // the answer as a whole, lest a trickling peer stretch the call at will.
+    proxy.transfer_timeout = transferSeconds(settings.timeout);
+    proxy.recv_maxlength = maxAnswerBytes;
     request.userName = settings.user;
     request.encodedPassword = encodedPassword;
 

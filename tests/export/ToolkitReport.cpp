@@ -11,6 +11,7 @@ std::string toolkitReport(const std::string& endpoint, int timeout) {
     proxy.soap_endpoint = endpoint.c_str();
     proxy.recv_timeout = timeout;
     proxy.send_timeout = timeout;
+    proxy.transfer_timeout = timeout;  // as the library sets them
     _ns1__sessionclose request;
     _ns1__sessioncloseResponse response;
     if (proxy.sessionclose(&request, &response) == SOAP_OK)

@@ -31,6 +31,24 @@ std::string returnCodeAnswer(int code) {
     return sessioncloseAnswer("<returnCode>" + std::to_string(code) + "</returnCode>");
 }
 
+std::string soap11Fault(const std::string& code, const std::string& string, const std::string& detail) {
+    std::string xml = "<SOAP-ENV:Fault><faultcode>" + code + "</faultcode><faultstring>" + string + "</faultstring>";
+    if (!detail.empty())
+        xml += "<detail>" + detail + "</detail>";
+    return xml + "</SOAP-ENV:Fault>";
+}
+
+std::string soap12Fault(const std::string& code, const std::string& subcode, const std::string& reason,
+                        const std::string& detail) {
+    std::string xml = "<SOAP-ENV:Fault><SOAP-ENV:Code><SOAP-ENV:Value>" + code + "</SOAP-ENV:Value>";
+    if (!subcode.empty())
+        xml += "<SOAP-ENV:Subcode><SOAP-ENV:Value>" + subcode + "</SOAP-ENV:Value></SOAP-ENV:Subcode>";
+    xml += "</SOAP-ENV:Code><SOAP-ENV:Reason><SOAP-ENV:Text xml:lang=\"en\">" + reason + "</SOAP-ENV:Text></SOAP-ENV:Reason>";
+    if (!detail.empty())
+        xml += "<SOAP-ENV:Detail>" + detail + "</SOAP-ENV:Detail>";
+    return xml + "</SOAP-ENV:Fault>";
+}
+
 HttpRequest parseRequest(const std::string& bytes) {
     HttpRequest request;
     std::size_t at = 0;

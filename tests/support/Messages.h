@@ -27,6 +27,15 @@ std::string sessioncloseAnswer(const std::string& children);
 // A 200 answer carrying <returnCode>`code`</returnCode>.
 std::string returnCodeAnswer(int code);
 
+// A SOAP 1.1 SOAP-ENV:Fault element; `detail`, when given, is the content
+// of its detail element.
+std::string soap11Fault(const std::string& code, const std::string& string, const std::string& detail = "");
+
+// A SOAP 1.2 SOAP-ENV:Fault element; `subcode` and `detail` are left out
+// when empty.
+std::string soap12Fault(const std::string& code, const std::string& subcode, const std::string& reason,
+                        const std::string& detail = "");
+
 struct HttpRequest {
     std::vector<std::string> headLines;  // without their CRLF; the request line first
     std::string body;

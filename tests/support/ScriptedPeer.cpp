@@ -23,6 +23,12 @@ std::size_t contentLength(const std::string& head) {
 Reply answer(std::string bytes) { return Reply{std::move(bytes)}; }
 Reply silence() { return Reply{"", true, Reply::Then::Hold}; }
 Reply hangUp() { return Reply{}; }
+Reply trickle(std::string bytes, std::chrono::milliseconds pause, std::size_t pieceSize) {
+    Reply reply{std::move(bytes)};
+    reply.pause = pause;
+    reply.pieceSize = pieceSize;
+    return reply;
+}
 
 ScriptedPeer::ScriptedPeer(std::uint16_t port)
     : listener_(listenOnLoopback(port)), port_(localPort(listener_)), responder_([](const std::string&) {
@@ -149,8 +155,9 @@ void ScriptedPeer::serve(SocketHandle connection) {
     if (reply.pause.count() == 0) {
         sendAll(connection, reply.bytes);
     } else {
-        for (std::size_t i = 0; i < reply.bytes.size() && !stopping_; ++i) {
-            if (sendSome(connection, &reply.bytes[i], 1) != 1)
+        const std::size_t pieceSize = reply.pieceSize == 0 ? 1 : reply.pieceSize;
+        for (std::size_t at = 0; at < reply.bytes.size() && !stopping_; at += pieceSize) {
+            if (!sendAll(connection, reply.bytes.substr(at, pieceSize)))
                 break;
             std::this_thread::sleep_for(reply.pause);
         }

@@ -25,12 +25,15 @@ struct Reply {
     std::string bytes;               // sent back, as they stand
     bool readRequestFirst = true;    // read the whole request before answering
     Then then = Then::Close;         // after sending: close, reset, or hold the connection open
-    std::chrono::milliseconds pause{0};  // between single bytes: a trickling peer
+    std::chrono::milliseconds pause{0};  // between pieces of `pieceSize` bytes: a trickling peer
+    std::size_t pieceSize = 1;
 };
 
 Reply answer(std::string bytes);   // read the request, send the bytes, close
 Reply silence();                   // read the request, never answer, hold the connection
 Reply hangUp();                    // read the request, close without a word
+// Read the request, send the bytes in pieces with a pause after each, close.
+Reply trickle(std::string bytes, std::chrono::milliseconds pause, std::size_t pieceSize = 1);
 
 class ScriptedPeer {
   public:

@@ -1,0 +1,90 @@
+// The request on the wire: the HTTP head the runtime writes with the proxy's
+// settings and the SOAP envelope, byte for byte.
+
+#include "Exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace valdrin::test {
+namespace {
+
+// The body of a request whose ns1:sessionclose holds `children`. The runtime
+// (2.8) ends the message with CRLF after the envelope's end tag.
+std::string requestBody(const std::string& children) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+           "<SOAP-ENV:Envelope"
+           " xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
+           " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\""
+           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+           " xmlns:ns1=\"" + serviceNamespace + "\">"
+           "<SOAP-ENV:Body>" + children + "</SOAP-ENV:Body></SOAP-ENV:Envelope>\r\n";
+}
+
+TEST(RequestBytes, HeadLinesComeInOrderAndCountTheBody) {
+    Exchange exchange;
+    ASSERT_EQ(exchange.call(answer(returnCodeAnswer(0))), SOAP_OK);
+    const HttpRequest sent = exchange.sent();
+    ASSERT_TRUE(sent.complete);
+    // The count pass and the send pass wrote the same bytes: the announced
+    // length is the length of what came.
+    const std::vector<std::string> expected = {
+        "POST /axis/services/sessionclose HTTP/1.1",
+        "Host: 127.0.0.1:" + std::to_string(exchange.peer.port()),
+        "User-Agent: " + toolkitUserAgent(),
+        "Content-Type: text/xml; charset=utf-8",
+        "Content-Length: " + std::to_string(sent.body.size()),
+        "Connection: close",
+        "SOAPAction: \"" + std::string(serviceNamespace) + "/NewOperation\"",
+    };
+    EXPECT_EQ(sent.headLines, expected);
+}
+
+TEST(RequestBytes, BodyCarriesTheCredentialsEscaped) {
+    struct Case {
+        const char* name;
+        std::string userName;
+        std::string encodedPassword;
+        std::string children;  // of ns1:sessionclose, as written
+    };
+    const Case cases[] = {
+        {"plain", "alice", "d29uZGVybGFuZA==",
+         "<userName>alice</userName><encodedPassword>d29uZGVybGFuZA==</encodedPassword>"},
+        {"markup characters", "a&b<c>d", "x",
+         "<userName>a&amp;b&lt;c&gt;d</userName><encodedPassword>x</encodedPassword>"},
+        // 2.8 escapes CR but writes LF as it stands in element content.
+        {"line ends", "cr\rlf\nend", "x",
+         "<userName>cr&#xD;lf\nend</userName><encodedPassword>x</encodedPassword>"},
+        {"tab and quotes unchanged", "t\tq\"a'", "x",
+         "<userName>t\tq\"a'</userName><encodedPassword>x</encodedPassword>"},
+        {"latin-1 byte as UTF-8", "Ren\xE9", "x",
+         "<userName>Ren\xC3\xA9</userName><encodedPassword>x</encodedPassword>"},
+        // 2.8 writes an empty string as an empty-element tag.
+        {"empty strings", "", "", "<userName/><encodedPassword/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange exchange;
+        exchange.request.userName = c.userName;
+        exchange.request.encodedPassword = c.encodedPassword;
+        ASSERT_EQ(exchange.call(answer(returnCodeAnswer(0))), SOAP_OK);
+        const HttpRequest sent = exchange.sent();
+        EXPECT_EQ(sent.body, requestBody("<ns1:sessionclose>" + c.children + "</ns1:sessionclose>"));
+        EXPECT_EQ(sent.headLines.at(4), "Content-Length: " + std::to_string(sent.body.size()));
+    }
+}
+
+TEST(RequestBytes, NullRequestSendsAnEmptyBody) {
+    Exchange exchange;
+    ASSERT_EQ(exchange.call(answer(returnCodeAnswer(4)), nullptr, &exchange.response), SOAP_OK);
+    EXPECT_EQ(exchange.response.returnCode, 4);
+    const HttpRequest sent = exchange.sent();
+    EXPECT_EQ(sent.body, requestBody(""));
+    EXPECT_EQ(sent.headLines.at(4), "Content-Length: " + std::to_string(sent.body.size()));
+}
+
+}  // namespace
+}  // namespace valdrin::test

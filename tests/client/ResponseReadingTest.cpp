@@ -1,0 +1,132 @@
+// Reading the answer's envelope and the response element into the response
+// object. Rows where the runtime (2.8) is looser or stricter than one might
+// expect say so.
+
+#include "Exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace valdrin::test {
+namespace {
+
+const std::string service = serviceNamespace;
+const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+const std::string xsd = " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
+
+std::string ok(const std::string& xml) { return httpResponse("200 OK", xml); }
+std::string response(const std::string& children) {
+    return "<ns1:sessioncloseResponse>" + children + "</ns1:sessioncloseResponse>";
+}
+std::string returnCode(const std::string& text) { return "<returnCode>" + text + "</returnCode>"; }
+
+struct Case {
+    const char* name;
+    std::string answer;
+    int error;
+    int returnCode;  // when error is 0
+    int version;     // the SOAP version the context learnt
+};
+
+void check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    Exchange exchange;
+    EXPECT_EQ(exchange.call(answer(c.answer)), c.error);
+    if (c.error == SOAP_OK) {
+        EXPECT_EQ(exchange.response.returnCode, c.returnCode);
+    }
+    EXPECT_EQ(exchange.proxy.version, c.version);
+}
+
+TEST(ResponseReading, ReturnCodeValues) {
+    const Case cases[] = {
+        {"blanks around the number", ok(envelope(response(returnCode(" 17 ")))), SOAP_OK, 17, 1},
+        {"negative", ok(envelope(response(returnCode("-5")))), SOAP_OK, -5, 1},
+        {"text after the number", ok(envelope(response(returnCode("12abc")))), SOAP_TYPE, 0, 1},
+        // 2.8 refuses an empty value with SOAP_EMPTY (52), in every form.
+        {"empty content", ok(envelope(response(returnCode("")))), SOAP_EMPTY, 0, 1},
+        {"empty-element tag", ok(envelope(response("<returnCode/>"))), SOAP_EMPTY, 0, 1},
+        {"nil", ok(envelope(response("<returnCode" + xsi + " xsi:nil=\"true\"/>"))), SOAP_EMPTY, 0, 1},
+        {"missing", ok(envelope(response(""))), SOAP_OK, 0, 1},
+        {"two: the first counts", ok(envelope(response(returnCode("3") + returnCode("4")))), SOAP_OK, 3, 1},
+        // 2.8 matches an unprefixed name only against an unprefixed tag: the
+        // qualified one is skipped as unknown.
+        {"qualified", ok(envelope(response("<ns1:returnCode>9</ns1:returnCode>"))), SOAP_OK, 0, 1},
+        {"typed xsd:int", ok(envelope(response("<returnCode" + xsi + xsd + " xsi:type=\"xsd:int\">5</returnCode>"))),
+         SOAP_OK, 5, 1},
+        {"typed short, any prefix",
+         ok(envelope(response("<returnCode" + xsi + " xmlns:q=\"urn:q\" xsi:type=\"q:short\">5</returnCode>"))),
+         SOAP_OK, 5, 1},
+        {"typed xsd:string", ok(envelope(response("<returnCode" + xsi + xsd + " xsi:type=\"xsd:string\">5</returnCode>"))),
+         SOAP_TYPE, 0, 1},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(ResponseReading, ChildrenAndWhatFollowsTheResponse) {
+    const std::string fault = soap11Fault("SOAP-ENV:Server", "later");
+    const Case cases[] = {
+        {"unknown children skipped", ok(envelope(response("<other><deep>x</deep></other>" + returnCode("6") + "<more/>"))),
+         SOAP_OK, 6, 1},
+        {"child in the envelope namespace", ok(envelope(response("<SOAP-ENV:other/>" + returnCode("6")))),
+         SOAP_TAG_MISMATCH, 0, 1},
+        {"child that must be understood",
+         ok(envelope(response("<other SOAP-ENV:mustUnderstand=\"1\"/>" + returnCode("6")))), SOAP_MUSTUNDERSTAND, 0, 1},
+        {"response under another prefix",
+         ok("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:z=\"" + service +
+            "\"><SOAP-ENV:Body><z:sessioncloseResponse>" + returnCode("2") +
+            "</z:sessioncloseResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+         SOAP_OK, 2, 1},
+        {"response under a default namespace",
+         ok("<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body><sessioncloseResponse xmlns=\"" +
+            service + "\">" + returnCode("4") + "</sessioncloseResponse></Body></Envelope>"),
+         SOAP_OK, 4, 1},
+        {"type on the response ignored",
+         ok(envelope("<ns1:sessioncloseResponse" + xsi + " xsi:type=\"ns1:other\">" + returnCode("2") +
+                     "</ns1:sessioncloseResponse>")),
+         SOAP_OK, 2, 1},
+        // 2.8 skips an unknown element after the response and succeeds.
+        {"unknown element after", ok(envelope(response(returnCode("6")) + "<extra/>")), SOAP_OK, 6, 1},
+        {"fault after", ok(envelope(response(returnCode("6")) + fault)), SOAP_SVR_FAULT, 0, 1},
+        // 2.8: refused, no fault readable there, and the call ends with the
+        // HTTP status.
+        {"envelope-namespace element after", ok(envelope(response(returnCode("6")) + "<SOAP-ENV:other/>")), 200, 0, 1},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(ResponseReading, Envelopes) {
+    const Case cases[] = {
+        {"SOAP 1.2", ok(envelope(response(returnCode("8")), "", soap12Namespace)), SOAP_OK, 8, 2},
+        // 2.8 reads nothing after the response element under SOAP 1.2.
+        {"SOAP 1.2, fault after",
+         ok(envelope(response(returnCode("8")) + soap12Fault("SOAP-ENV:Receiver", "", "later"), "", soap12Namespace)),
+         SOAP_OK, 8, 2},
+        // 2.8 takes the version from the exact URIs only: the Envelope is
+        // accepted, the version stays unknown and the Body is not expected.
+        {"envelope namespace matching the pattern only",
+         ok(envelope(response(returnCode("8")), "", "http://www.w3.org/2001/12/soap-envelope")), SOAP_TAG_MISMATCH, 0, 0},
+        // 2.8 lets any XML root through as plain XML, then misses the response.
+        {"html root", ok("<html><body>Not here</body></html>"), SOAP_TAG_MISMATCH, 0, 0},
+        {"another root", ok("<other/>"), SOAP_TAG_MISMATCH, 0, 0},
+        // 2.8 replaces the namespace error by the HTTP status.
+        {"undeclared prefix", ok("<x:Envelope><x:Body/></x:Envelope>"), 200, 0, 0},
+        {"unprefixed without a default namespace", ok("<Envelope><Body/></Envelope>"), 200, 0, 0},
+        // 2.8 accepts an empty Body as an answer without a response.
+        {"empty Body", ok(envelope("")), SOAP_OK, 0, 1},
+        {"no Body",
+         ok("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"></SOAP-ENV:Envelope>"),
+         SOAP_NO_TAG, 0, 1},
+        {"another element in place of the Body",
+         ok("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><Other/></SOAP-ENV:Envelope>"),
+         SOAP_TAG_MISMATCH, 0, 1},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+}  // namespace
+}  // namespace valdrin::test

@@ -1,0 +1,99 @@
+#include "Options.h"
+
+#include <initializer_list>
+
+namespace demo {
+
+const char usageText[] =
+    "usage: sessionclose-demo [OPTION]...\n"
+    "\n"
+    "A demo session service for Valdrin: answers sessionclose on\n"
+    "http://127.0.0.1:PORT/axis/services/sessionclose (other paths get 404).\n"
+    "Prints \"listening on 127.0.0.1:PORT\" once it accepts connections, then one\n"
+    "line per request (user name and returnCode, or \"fault\"). Stops on SIGTERM or\n"
+    "SIGINT.\n"
+    "\n"
+    "  --port N                   port to listen on (default 3738; 0 picks a free one)\n"
+    "  --user NAME:PASSWORD:CODE  a user and the returnCode it gets (repeatable)\n"
+    "  --users FILE               users from FILE: lines \"NAME PASSWORD CODE\",\n"
+    "                             blank lines and # comments skipped\n"
+    "  --deny-code N              returnCode for an unknown user or a wrong password\n"
+    "                             (default -1)\n"
+    "  --fail-user NAME           answer NAME with a SOAP server fault (repeatable)\n"
+    "  --workers N                connections served at once (default 16)\n"
+    "  --io-timeout SECONDS       limit of each send or receive wait (default 5)\n"
+    "  --quiet                    no line per request\n"
+    "  -h, --help                 this text\n";
+
+namespace {
+
+bool takesValue(const std::string& option) {
+    for (const char* known : {"--port", "--user", "--users", "--deny-code", "--fail-user", "--workers", "--io-timeout"})
+        if (option == known)
+            return true;
+    return false;
+}
+
+bool parseBounded(const std::string& text, int low, int high, int& value) {
+    return parseInt(text, value) && value >= low && value <= high;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "-h" || option == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (option == "--quiet") {
+            options.quiet = true;
+            continue;
+        }
+        if (!takesValue(option)) {
+            error = "unknown option: " + option;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = option + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        int number = 0;
+        if (option == "--port") {
+            if (!parseBounded(value, 0, 65535, options.port)) {
+                error = "--port needs a number from 0 to 65535";
+                return false;
+            }
+        } else if (option == "--user") {
+            if (!options.users.addEntry(value, error))
+                return false;
+        } else if (option == "--users") {
+            if (!options.users.addFile(value, error))
+                return false;
+        } else if (option == "--deny-code") {
+            if (!parseInt(value, number)) {
+                error = "--deny-code needs an integer";
+                return false;
+            }
+            options.users.setDenyCode(number);
+        } else if (option == "--fail-user") {
+            options.users.addFailing(value);
+        } else if (option == "--workers") {
+            if (!parseBounded(value, 1, 1024, number)) {
+                error = "--workers needs a number from 1 to 1024";
+                return false;
+            }
+            options.workers = static_cast<unsigned>(number);
+        } else if (option == "--io-timeout") {
+            if (!parseBounded(value, 1, 3600, options.ioTimeout)) {
+                error = "--io-timeout needs a number of seconds from 1 to 3600";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace demo

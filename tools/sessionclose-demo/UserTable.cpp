@@ -1,0 +1,73 @@
+#include "UserTable.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace demo {
+
+bool parseInt(const std::string& text, int& value) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno || *end || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+void UserTable::add(const std::string& name, const std::string& password, int returnCode) {
+    users_[name] = User{password, returnCode};
+}
+
+bool UserTable::addEntry(const std::string& entry, std::string& error) {
+    const std::size_t first = entry.find(':');
+    const std::size_t last = entry.rfind(':');
+    int code = 0;
+    if (first == std::string::npos || first == last || first == 0 ||
+        !parseInt(entry.substr(last + 1), code)) {
+        error = "expected NAME:PASSWORD:CODE, got '" + entry + "'";
+        return false;
+    }
+    add(entry.substr(0, first), entry.substr(first + 1, last - first - 1), code);
+    return true;
+}
+
+bool UserTable::addFile(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream fields(line);
+        std::string name, password, code, extra;
+        if (!(fields >> name) || name[0] == '#')
+            continue;
+        int value = 0;
+        if (!(fields >> password >> code) || (fields >> extra) || !parseInt(code, value)) {
+            error = path + ":" + std::to_string(number) + ": expected NAME PASSWORD CODE";
+            return false;
+        }
+        add(name, password, value);
+    }
+    return true;
+}
+
+Verdict UserTable::judge(const std::string& name, const std::string* password) const {
+    if (failing_.count(name))
+        return {Verdict::Fault, 0};
+    const auto user = users_.find(name);
+    if (user == users_.end() || !password || user->second.password != *password)
+        return {Verdict::Denied, denyCode_};
+    return {Verdict::Accepted, user->second.returnCode};
+}
+
+}  // namespace demo

@@ -152,14 +152,22 @@ void ScriptedPeer::serve(SocketHandle connection) {
         reply = nextReply(request);
     }
 
+    bool sent = true;
     if (reply.pause.count() == 0) {
-        sendAll(connection, reply.bytes);
+        sent = sendAll(connection, reply.bytes);
     } else {
         const std::size_t pieceSize = reply.pieceSize == 0 ? 1 : reply.pieceSize;
         for (std::size_t at = 0; at < reply.bytes.size() && !stopping_; at += pieceSize) {
-            if (!sendAll(connection, reply.bytes.substr(at, pieceSize)))
+            if (!(sent = sendAll(connection, reply.bytes.substr(at, pieceSize))))
                 break;
             std::this_thread::sleep_for(reply.pause);
+        }
+    }
+    if (reply.more) {
+        std::string piece;
+        while (sent && !stopping_ && reply.more(piece)) {
+            sent = sendAll(connection, piece);
+            piece.clear();
         }
     }
 

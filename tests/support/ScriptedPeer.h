@@ -27,6 +27,9 @@ struct Reply {
     Then then = Then::Close;         // after sending: close, reset, or hold the connection open
     std::chrono::milliseconds pause{0};  // between pieces of `pieceSize` bytes: a trickling peer
     std::size_t pieceSize = 1;
+    // After `bytes`, pieces made on demand while it returns true and the
+    // client takes them: an answer too large to hold, or one without end.
+    std::function<bool(std::string& piece)> more{};
 };
 
 Reply answer(std::string bytes);   // read the request, send the bytes, close

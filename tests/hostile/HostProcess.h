@@ -1,0 +1,25 @@
+#pragma once
+
+// Running a program as a child process of the test, with a deadline after
+// which the child is killed by its own process id.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace valdrin::test {
+
+struct ProcessEnd {
+    bool started = false;
+    bool exited = false;    // ended by returning from main or calling exit
+    int exitCode = -1;      // when exited; otherwise the signal (POSIX) or status (Windows)
+    bool killed = false;    // still running at the deadline
+    std::chrono::milliseconds wallTime{0};
+};
+
+// The child inherits no descriptors or handles of the test beyond the
+// standard streams.
+ProcessEnd runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      std::chrono::milliseconds deadline);
+
+}  // namespace valdrin::test

@@ -1,0 +1,282 @@
+// Hostile peers on the service port against the loaded library, each call
+// made by a host process of its own so that its memory and descriptors are
+// measured apart from the peer's. Whatever the peer does, the host must come
+// through: a normal exit, the call's result, every descriptor given back,
+// memory bounded by the answer limit, and time bounded by TIMEOUT.
+
+#include "HostProcess.h"
+#include "Messages.h"
+#include "ScriptedPeer.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace valdrin::test;
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t servicePort = 3738;
+constexpr int timeoutSeconds = 2;
+// The library reads at most 1 MiB of an answer, and the ordinary call before
+// has touched the toolkit's fixed buffers: no answer may make the host grow
+// by more than the answer it may read.
+constexpr long memoryBoundKib = 1024;
+// The toolkit checks the whole transfer against TIMEOUT in whole seconds,
+// and only when data arrives: a peer that sends a byte just within each
+// wait is stopped after TIMEOUT + 1 s and at most one more wait.
+constexpr auto callBound = std::chrono::seconds(2 * timeoutSeconds + 2);
+constexpr auto hostDeadline = 60s;
+
+constexpr int untouched = 4242;  // the host's integer before the call
+constexpr int servicesCode = 7;
+
+#ifdef _WIN32
+constexpr const char* peakName = "working set";
+constexpr const char* peakResetNote = " (the process's, startup included)";
+#else
+constexpr const char* peakName = "resident set";
+constexpr const char* peakResetNote = " (lowered to the resident set there)";
+#endif
+
+const std::string headOf200 = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n";
+
+// An answer announcing a 100 MB envelope and sending all of it, made piece
+// by piece so that the peer never holds it.
+Reply hugeBody() {
+    constexpr std::size_t bodySize = 100'000'000;
+    const std::string opening =
+        envelope("<ns1:sessioncloseResponse><returnCode>0</returnCode><filler>");
+    const std::string prefix = opening.substr(0, opening.find("</SOAP-ENV:Body>"));
+    const std::string suffix = "</filler></ns1:sessioncloseResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    Reply reply = answer(headOf200 + "Content-Length: " + std::to_string(bodySize) +
+                         "\r\nConnection: close\r\n\r\n" + prefix);
+    struct Filler {
+        std::size_t left;
+        bool closed = false;
+    };
+    auto filler = std::make_shared<Filler>(Filler{bodySize - prefix.size() - suffix.size()});
+    reply.more = [filler, suffix](std::string& piece) {
+        if (filler->left > 0) {
+            const std::size_t size = std::min<std::size_t>(filler->left, 64 * 1024);
+            piece.assign(size, 'x');
+            filler->left -= size;
+            return true;
+        }
+        if (filler->closed)
+            return false;
+        piece = suffix;
+        filler->closed = true;
+        return true;
+    };
+    return reply;
+}
+
+// A status line followed by header lines without end.
+Reply endlessHeaders() {
+    Reply reply = answer("HTTP/1.1 200 OK\r\n");
+    std::string lines;
+    for (int i = 0; lines.size() < 64 * 1024; ++i)
+        lines += "X-Filler-" + std::to_string(i) + ": " + std::string(40, 'h') + "\r\n";
+    reply.more = [lines](std::string& piece) {
+        piece = lines;
+        return true;
+    };
+    return reply;
+}
+
+// Under the 1 MiB limit, so that parsing, not the limit, meets it. The
+// toolkit skips content it does not know with a depth counter, neither
+// recursing nor holding anything, so the service's code after it is read.
+Reply deepNesting() {
+    std::string nested;
+    for (int i = 0; i < 100'000; ++i)
+        nested += "<n>";
+    for (int i = 0; i < 100'000; ++i)
+        nested += "</n>";
+    return answer(sessioncloseAnswer(nested + "<returnCode>" + std::to_string(servicesCode) + "</returnCode>"));
+}
+
+// Under the limit too: the integer's reader meets it.
+Reply millionDigitReturnCode() {
+    return answer(sessioncloseAnswer("<returnCode>" + std::string(1'000'000, '9') + "</returnCode>"));
+}
+
+// A good answer at one byte per second. After its first bytes the peer
+// falls silent, so that the case stays short even if nothing bounded the
+// transfer as a whole.
+Reply oneBytePerSecond() {
+    Reply reply = trickle(returnCodeAnswer(0).substr(0, 20), 1s);
+    reply.then = Reply::Then::Hold;
+    return reply;
+}
+
+Reply resetInTheBody() {
+    const std::string whole = returnCodeAnswer(0);
+    const std::size_t bodyStart = whole.find("\r\n\r\n") + 4;
+    Reply reply = answer(whole.substr(0, bodyStart + (whole.size() - bodyStart) / 2));
+    reply.then = Reply::Then::Reset;
+    return reply;
+}
+
+Reply randomBytes() {
+    std::mt19937 generator(3738);  // the engine's output is fixed by the standard
+    std::string bytes(64 * 1024, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator() & 0xFF);
+    return answer(std::move(bytes));
+}
+
+// The answer goes out as soon as the connection is accepted; the peer
+// drains the request afterwards.
+Reply answerBeforeTheRequest() {
+    Reply reply = answer(returnCodeAnswer(servicesCode));
+    reply.readRequestFirst = false;
+    reply.then = Reply::Then::Hold;
+    return reply;
+}
+
+struct HostileCase {
+    const char* name;
+    std::function<Reply()> reply;
+    int expectedResult;
+};
+
+// What the host wrote about its call under test.
+using HostLine = std::map<std::string, long long>;
+
+HostLine parseHostLine(const std::string& line) {
+    HostLine values;
+    std::istringstream in(line);
+    std::string pair;
+    while (in >> pair) {
+        const auto equals = pair.find('=');
+        if (equals != std::string::npos)
+            values[pair.substr(0, equals)] = std::stoll(pair.substr(equals + 1));
+    }
+    return values;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The report's second line: the quoted fault string.
+std::string faultString(const std::string& report) {
+    const auto first = report.find('\n');
+    if (first == std::string::npos)
+        return "";
+    std::string line = report.substr(first + 1, report.find('\n', first + 1) - first - 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    return line;
+}
+
+class HostileTest : public ::testing::Test {
+  protected:
+    HostileTest() {
+        const std::filesystem::path built = VALDRIN_LIBRARY_FILE;
+        library_ = dir_.path() / built.filename();
+        std::filesystem::copy_file(built, library_);
+        dir_.write("Valdrin.ini", "[CFG]\r\nTIMEOUT=" + std::to_string(timeoutSeconds) +
+                                      "\r\nUSER=alice\r\nPASSWORD=wonderland\r\n");
+    }
+
+    struct Run {
+        ProcessEnd end;
+        HostLine line;
+        std::string report;
+    };
+
+    // One host: an ordinary call, then the call that meets `hostile`.
+    Run runHost(Reply hostile) {
+        ScriptedPeer peer(servicePort);
+        peer.enqueue(answer(returnCodeAnswer(0)));
+        peer.enqueue(std::move(hostile));
+        const auto result = dir_.path() / "result.txt";
+        const auto report = dir_.path() / "report.txt";
+        std::filesystem::remove(result);
+        Run run;
+        run.end = runProcess(std::filesystem::absolute(VALDRIN_HOSTILE_HOST).string(),
+                             {library_.string(), result.string(), report.string()}, hostDeadline);
+        peer.stop();
+        EXPECT_EQ(peer.connections(), 2u) << "one connection for each call";
+        run.line = parseHostLine(readFile(result));
+        run.report = readFile(report);
+        return run;
+    }
+
+    TempDir dir_;
+    std::filesystem::path library_;
+};
+
+TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
+    const std::vector<HostileCase> cases = {
+        {"well-behaved peer", [] { return answer(returnCodeAnswer(servicesCode)); }, 0},
+        {"100 MB body", hugeBody, 1},
+        {"endless header lines", endlessHeaders, 1},
+        {"100,000 nested elements", deepNesting, 0},
+        {"returnCode of 1e6 digits", millionDigitReturnCode, 1},
+        {"one byte per second", oneBytePerSecond, 1},
+        {"reset in the body", resetInTheBody, 1},
+        {"random bytes", randomBytes, 1},
+        // Nothing in HTTP lets a client tell an early answer from a prompt one.
+        {"answer before the request", answerBeforeTheRequest, 0},
+    };
+
+    std::printf("TIMEOUT=%ds; peak: the host's peak %s at the end of the call; growth: over the peak before it%s\n",
+                timeoutSeconds, peakName, peakResetNote);
+    std::printf("%-26s %6s %6s %9s %7s %7s  %s\n", "case", "result", "ms", "peak KiB", "growth", "fds",
+                "fault string");
+    long long ordinaryPeak = -1;
+    for (const HostileCase& hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        const Run run = runHost(hostile.reply());
+        ASSERT_TRUE(run.end.started) << "cannot start the host";
+        EXPECT_FALSE(run.end.killed) << "the host still ran after " << hostDeadline.count() << " s";
+        ASSERT_TRUE(run.end.exited) << "the host crashed: " << run.end.exitCode;
+        ASSERT_EQ(run.end.exitCode, 0) << run.report;
+        HostLine line = run.line;
+        for (const char* key : {"warm", "result", "returnCode", "ms", "fds_before", "fds_after", "peak_before_kib",
+                                "peak_after_kib"})
+            ASSERT_EQ(line.count(key), 1u) << key << " missing from the host's line";
+        ASSERT_EQ(line["warm"], 0) << "the ordinary call failed: " << run.report;
+        ASSERT_GT(line["fds_before"], 0) << "the host could not count its descriptors";
+        ASSERT_GT(line["peak_before_kib"], 0) << "the host could not read its memory";
+
+        EXPECT_EQ(line["result"], hostile.expectedResult) << run.report;
+        EXPECT_EQ(line["returnCode"], hostile.expectedResult == 0 ? servicesCode : untouched);
+        if (hostile.expectedResult != 0) {
+            EXPECT_NE(run.report, "") << "a failed call writes its report";
+        }
+        EXPECT_EQ(line["fds_after"], line["fds_before"]) << "descriptors left open";
+        EXPECT_LE(line["ms"], std::chrono::milliseconds(callBound).count());
+        const long long peak = line["peak_after_kib"];
+        const long long growth = peak - line["peak_before_kib"];
+        if (ordinaryPeak < 0)
+            ordinaryPeak = peak;  // the first case is the well-behaved peer
+#ifndef VALDRIN_SANITIZED  // a sanitizer's shadow memory and quarantine are no host's
+        EXPECT_LE(growth, memoryBoundKib);
+        EXPECT_LE(peak, ordinaryPeak + memoryBoundKib) << "against the well-behaved peer's " << ordinaryPeak;
+#endif
+
+        std::printf("%-26s %6lld %6lld %9lld %7lld %3lld/%-3lld  %s\n", hostile.name, line["result"], line["ms"],
+                    peak, growth, line["fds_before"], line["fds_after"], faultString(run.report).c_str());
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace

@@ -268,7 +268,7 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         const long long growth = peak - line["peak_before_kib"];
         if (ordinaryPeak < 0)
             ordinaryPeak = peak;  // the first case is the well-behaved peer
-#ifndef VALDRIN_SANITIZED  // a sanitizer's shadow memory and quarantine are no host's
+#ifndef __SANITIZE_ADDRESS__  // a sanitizer's shadow memory and quarantine are no host's
         EXPECT_LE(growth, memoryBoundKib);
         EXPECT_LE(peak, ordinaryPeak + memoryBoundKib) << "against the well-behaved peer's " << ordinaryPeak;
 #endif

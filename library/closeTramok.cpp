@@ -3,6 +3,7 @@
 #include "Valdrin.h"
 
 #include "Base64.h"
+#include "ExchangeLimits.h"
 #include "FaultReport.h"
 #include "ModuleLocation.h"
 #include "Settings.h"
@@ -12,18 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-// A real answer is well under a kilobyte; a peer may not make the host read
-// and hold more than this.
-constexpr ULONG64 maxAnswerBytes = 1 << 20;
-
-// TIMEOUT as the toolkit's limit on one whole transfer, which takes whole
-// seconds: a microsecond value is rounded up to the next second.
-int transferSeconds(int timeout) {
-    if (timeout >= 0)
-        return timeout;
-    return static_cast<int>((-static_cast<long long>(timeout) + 999999) / 1000000);
-}
 
 // Everything of the call lives in this frame and is released, in reverse
 // order, when it returns: the proxy's teardown frees what the toolkit read.
@@ -37,16 +26,16 @@ int closeSession(int& returnCode) {
     std::string encodedPassword;
     valdrin::encodeBase64(settings.password, encodedPassword);
 
-    proxy.recv_timeout = settings.timeout;
-    proxy.send_timeout = settings.timeout;
-    // Each wait is bounded by TIMEOUT; so is sending the request and receiving
-    // the answer as a whole, lest a trickling peer stretch the call at will.
-    proxy.transfer_timeout = transferSeconds(settings.timeout);
-    proxy.recv_maxlength = maxAnswerBytes;
+    // The system's socket buffers are ample for one small exchange; sizing
+    // them would cost two more socket calls per call, each a round trip to
+    // the Wine server under Wine.
+    proxy.sndbuf = 0;
+    proxy.rcvbuf = 0;
     request.userName = settings.user;
     request.encodedPassword = encodedPassword;
 
-    if (proxy.sessionclose(&request, &response) == SOAP_OK) {
+    if (valdrin::limitExchange(proxy, settings.timeout) == SOAP_OK &&
+        proxy.sessionclose(&request, &response) == SOAP_OK) {
         returnCode = response.returnCode;
         return 0;
     }

@@ -30,9 +30,9 @@ using namespace std::chrono_literals;
 
 constexpr std::uint16_t servicePort = 3738;
 constexpr int timeoutSeconds = 2;
-// The library reads at most 1 MiB of an answer, and the ordinary call before
-// has touched the toolkit's fixed buffers: no answer may make the host grow
-// by more than the answer it may read.
+// The library reads at most 64 KiB of an answer, and the ordinary call
+// before has touched the toolkit's fixed buffers: no answer may make the
+// host grow by more than the answer it may read, with room to spare.
 constexpr long memoryBoundKib = 1024;
 // The toolkit checks the whole transfer against TIMEOUT in whole seconds,
 // and only when data arrives: a peer that sends a byte just within each
@@ -53,16 +53,16 @@ constexpr const char* peakResetNote = " (lowered to the resident set there)";
 
 const std::string headOf200 = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n";
 
-// An answer announcing a 100 MB envelope and sending all of it, made piece
-// by piece so that the peer never holds it.
-Reply hugeBody() {
+// A 100 MB envelope, announced by its Content-Length or not (then it ends
+// when the peer closes), made piece by piece so that the peer never holds it.
+Reply hugeBody(bool announced) {
     constexpr std::size_t bodySize = 100'000'000;
     const std::string opening =
         envelope("<ns1:sessioncloseResponse><returnCode>0</returnCode><filler>");
     const std::string prefix = opening.substr(0, opening.find("</SOAP-ENV:Body>"));
     const std::string suffix = "</filler></ns1:sessioncloseResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    Reply reply = answer(headOf200 + "Content-Length: " + std::to_string(bodySize) +
-                         "\r\nConnection: close\r\n\r\n" + prefix);
+    const std::string length = announced ? "Content-Length: " + std::to_string(bodySize) + "\r\n" : "";
+    Reply reply = answer(headOf200 + length + "Connection: close\r\n\r\n" + prefix);
     struct Filler {
         std::size_t left;
         bool closed = false;
@@ -97,21 +97,20 @@ Reply endlessHeaders() {
     return reply;
 }
 
-// Under the 1 MiB limit, so that parsing, not the limit, meets it. The
-// toolkit skips content it does not know with a depth counter, neither
-// recursing nor holding anything, so the service's code after it is read.
-Reply deepNesting() {
+// `levels` nested unknown elements before the service's code. The toolkit
+// skips content it does not know with a depth counter, neither recursing nor
+// holding anything.
+Reply nesting(int levels) {
     std::string nested;
-    for (int i = 0; i < 100'000; ++i)
+    for (int i = 0; i < levels; ++i)
         nested += "<n>";
-    for (int i = 0; i < 100'000; ++i)
+    for (int i = 0; i < levels; ++i)
         nested += "</n>";
     return answer(sessioncloseAnswer(nested + "<returnCode>" + std::to_string(servicesCode) + "</returnCode>"));
 }
 
-// Under the limit too: the integer's reader meets it.
-Reply millionDigitReturnCode() {
-    return answer(sessioncloseAnswer("<returnCode>" + std::string(1'000'000, '9') + "</returnCode>"));
+Reply returnCodeOfDigits(std::size_t digits) {
+    return answer(sessioncloseAnswer("<returnCode>" + std::string(digits, '9') + "</returnCode>"));
 }
 
 // A good answer at one byte per second. After its first bytes the peer
@@ -226,10 +225,16 @@ class HostileTest : public ::testing::Test {
 TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
     const std::vector<HostileCase> cases = {
         {"well-behaved peer", [] { return answer(returnCodeAnswer(servicesCode)); }, 0},
-        {"100 MB body", hugeBody, 1},
+        {"100 MB body", [] { return hugeBody(true); }, 1},
+        {"100 MB body, not announced", [] { return hugeBody(false); }, 1},
         {"endless header lines", endlessHeaders, 1},
-        {"100,000 nested elements", deepNesting, 0},
-        {"returnCode of 1e6 digits", millionDigitReturnCode, 1},
+        // Beyond the size an answer may have: refused as announced.
+        {"100,000 nested elements", [] { return nesting(100'000); }, 1},
+        {"returnCode of 1e6 digits", [] { return returnCodeOfDigits(1'000'000); }, 1},
+        // Within it, the parser meets them: the nesting is skipped, the
+        // number refused by the integer's reader.
+        {"8,000 nested elements", [] { return nesting(8'000); }, 0},
+        {"returnCode of 60,000 digits", [] { return returnCodeOfDigits(60'000); }, 1},
         {"one byte per second", oneBytePerSecond, 1},
         {"reset in the body", resetInTheBody, 1},
         {"random bytes", randomBytes, 1},

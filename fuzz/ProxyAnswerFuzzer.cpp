@@ -1,0 +1,109 @@
+// libFuzzer entry: every input is the peer's whole answer, HTTP head and body,
+// to one sessionclose call made as the library makes it, over a connection
+// without a socket. Memory errors, leaks and undefined behaviour are the
+// sanitizers' to find; the connection checks its own use and aborts on misuse.
+
+#include "Base64.h"
+#include "ExchangeLimits.h"
+#include "FakeConnection.h"
+#include "FaultReport.h"
+
+#include "soapscloseSOAPProxy.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* endpoint = "http://127.0.0.1:3738/axis/services/sessionclose";
+constexpr std::string_view user = "fuzz-user";
+constexpr std::string_view password = "s3cret-Pa55";  // Base64: czNjcmV0LVBhNTU=
+
+volatile std::size_t sink;
+
+const std::string& encodedPassword() {
+    static const std::string encoded = [] {
+        std::string text;
+        valdrin::encodeBase64(password, text);
+        return text;
+    }();
+    return encoded;
+}
+
+std::FILE* devNull() {
+    static std::FILE* const stream = std::fopen("/dev/null", "w");
+    if (!stream)
+        std::abort();
+    return stream;
+}
+
+// Every byte of a text the toolkit hands out is read, so that the address
+// sanitizer sees a text that runs past its allocation.
+void readAll(const char* text) {
+    if (text)
+        sink = sink + std::strlen(text);
+}
+
+// The peer's packets come in sizes that vary from input to input, so that the
+// toolkit's buffer refills fall everywhere; whole answers at once are the most
+// common. Chosen from the input itself so that a saved input replays exactly.
+std::size_t readSizeFor(const std::uint8_t* data, std::size_t size) {
+    static constexpr std::size_t sizes[] = {65536, 65536, 1, 2, 7, 64, 1000, 4096};
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 16777619u;
+    return sizes[hash % (sizeof sizes / sizeof sizes[0])];
+}
+
+void closeSession(valdrin::fuzz::FakeConnection& connection) {
+    scloseSOAPProxy proxy;
+    _ns1__sessionclose request;
+    _ns1__sessioncloseResponse response;
+
+    connection.install(proxy);  // before the limits, which wrap its receiving
+    proxy.soap_endpoint = endpoint;
+    request.userName = user;
+    request.encodedPassword = encodedPassword();
+
+    if (valdrin::limitExchange(proxy, 5) == SOAP_OK && proxy.sessionclose(&request, &response) == SOAP_OK) {
+        sink = static_cast<std::size_t>(response.returnCode);
+        return;
+    }
+    valdrin::printFaultReport(proxy, {password, encodedPassword()}, devNull());
+    readAll(proxy.soap_fault_string());
+    readAll(proxy.soap_fault_detail());
+    readAll(proxy.soap_fault_subcode());
+    char report[256] = "";
+    readAll(proxy.soap_sprint_fault(report, sizeof report));
+}
+
+}  // namespace
+
+// Undefined behaviour stops the run like a crash, except where the toolkit's
+// known and harmless cases are suppressed. UBSAN_OPTIONS still overrides.
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1:suppressions=" VALDRIN_UBSAN_SUPPRESSIONS;
+}
+
+// A request the allocator cannot meet fails as malloc fails in production,
+// and the toolkit must cope with it. Single allocations above libFuzzer's
+// -malloc_limit_mb (default: -rss_limit_mb) are still reported.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    valdrin::fuzz::FakeConnection connection(data, size, readSizeFor(data, size));
+    closeSession(connection);
+    // The request is always sent, so exactly one connection was made, and the
+    // proxy's teardown at the latest must have closed it.
+    if (connection.opened() != 1 || connection.closed() != 1) {
+        std::fprintf(stderr, "connections opened %d, closed %d\n", connection.opened(), connection.closed());
+        std::abort();
+    }
+    return 0;
+}

@@ -21,9 +21,14 @@ if(NOT EXISTS ${GSOAP_SOURCE_DIR}/stdsoap2.cpp)
 endif()
 
 # Without a global namespace table: every proxy installs its binding's own.
+# The hash tables of multi-referenced values (4096 and 1999 slots by default)
+# are cleared and scanned whole several times per message, which costs three
+# quarters of a call's instructions; our messages hold no such values, so the
+# toolkit's tunable sizes are set small. Both change struct soap, so every
+# translation unit that includes stdsoap2.h must see them: PUBLIC.
 add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp)
 target_include_directories(gsoap_runtime PUBLIC ${GSOAP_SOURCE_DIR})
-target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES)
+target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES SOAP_PTRHASH=32 SOAP_IDHASH=19)
 # Third-party code: built as shipped, its warnings are not ours to fix.
 target_compile_options(gsoap_runtime PRIVATE -w)
 if(WIN32)

@@ -6,10 +6,11 @@ namespace valdrin {
 
 Settings readSettings(const std::string& path) {
     constexpr const char* section = "CFG";
+    const platform::Profile profile(path);
     Settings settings;
-    settings.timeout = platform::readProfileInt(section, "TIMEOUT", 0, path);
-    settings.user = platform::readProfileString(section, "USER", path);
-    settings.password = platform::readProfileString(section, "PASSWORD", path);
+    settings.timeout = profile.readInt(section, "TIMEOUT", 0);
+    settings.user = profile.readString(section, "USER");
+    settings.password = profile.readString(section, "PASSWORD");
     return settings;
 }
 

@@ -13,12 +13,26 @@ namespace valdrin::platform {
 // characters; empty on failure.
 std::string moduleFileName(const void* module);
 
-// The integer value of `key` in `section` of the profile file `path`, or
-// `fallback` when the file, the section or the key is missing.
-int readProfileInt(const char* section, const char* key, int fallback, const std::string& path);
+// A profile (initialisation) file, for a few lookups in a row. On Windows
+// each lookup asks the system's profile functions; on POSIX the file is read
+// once, when the object is made. A missing file, section or key gives the
+// fallback.
+class Profile {
+  public:
+    explicit Profile(std::string path);
 
-// The text value of `key` in `section` of the profile file `path`, cut to
-// 254 characters; empty when the file, the section or the key is missing.
-std::string readProfileString(const char* section, const char* key, const std::string& path);
+    // The integer value of `key` in `section`, or `fallback`.
+    int readInt(const char* section, const char* key, int fallback) const;
+
+    // The text value of `key` in `section`, cut to 254 characters; empty
+    // when missing.
+    std::string readString(const char* section, const char* key) const;
+
+  private:
+    std::string path_;
+#ifndef _WIN32
+    std::string contents_;
+#endif
+};
 
 }  // namespace valdrin::platform

@@ -74,10 +74,10 @@ TEST(Profile, LooksUpTextsAsTheWindowsFunctionsDo) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = dir.write("case" + std::to_string(index++) + ".ini", c.file);
-        EXPECT_EQ(valdrin::platform::readProfileString("CFG", c.key, drivePath(file)), c.expected);
+        EXPECT_EQ(valdrin::platform::Profile(drivePath(file)).readString("CFG", c.key), c.expected);
     }
-    EXPECT_EQ(valdrin::platform::readProfileString("CFG", "USER", drivePath(dir.path() / "absent.ini")), "");
-    EXPECT_EQ(valdrin::platform::readProfileString("CFG", "USER", drivePath(dir.path())), "") << "a directory";
+    EXPECT_EQ(valdrin::platform::Profile(drivePath(dir.path() / "absent.ini")).readString("CFG", "USER"), "");
+    EXPECT_EQ(valdrin::platform::Profile(drivePath(dir.path())).readString("CFG", "USER"), "") << "a directory";
 }
 
 TEST(Profile, ReadsIntegersAsTheWindowsFunctionsDo) {
@@ -116,11 +116,11 @@ TEST(Profile, ReadsIntegersAsTheWindowsFunctionsDo) {
         SCOPED_TRACE(std::string("TIMEOUT=") + value);
         const auto file = dir.write("int" + std::to_string(index++) + ".ini",
                                     std::string("[CFG]\nTIMEOUT=") + value + "\n");
-        EXPECT_EQ(valdrin::platform::readProfileInt("CFG", "TIMEOUT", notFound, drivePath(file)), expected);
+        EXPECT_EQ(valdrin::platform::Profile(drivePath(file)).readInt("CFG", "TIMEOUT", notFound), expected);
     }
     const auto noEquals = dir.write("noequals.ini", "[CFG]\nTIMEOUT\n");
-    EXPECT_EQ(valdrin::platform::readProfileInt("CFG", "TIMEOUT", notFound, drivePath(noEquals)), notFound);
-    EXPECT_EQ(valdrin::platform::readProfileInt("CFG", "TIMEOUT", notFound, drivePath(dir.path() / "absent.ini")),
+    EXPECT_EQ(valdrin::platform::Profile(drivePath(noEquals)).readInt("CFG", "TIMEOUT", notFound), notFound);
+    EXPECT_EQ(valdrin::platform::Profile(drivePath(dir.path() / "absent.ini")).readInt("CFG", "TIMEOUT", notFound),
               notFound);
 }
 

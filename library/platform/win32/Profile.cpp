@@ -4,13 +4,15 @@
 
 namespace valdrin::platform {
 
-int readProfileInt(const char* section, const char* key, int fallback, const std::string& path) {
-    return static_cast<int>(GetPrivateProfileIntA(section, key, fallback, path.c_str()));
+Profile::Profile(std::string path) : path_(std::move(path)) {}
+
+int Profile::readInt(const char* section, const char* key, int fallback) const {
+    return static_cast<int>(GetPrivateProfileIntA(section, key, fallback, path_.c_str()));
 }
 
-std::string readProfileString(const char* section, const char* key, const std::string& path) {
+std::string Profile::readString(const char* section, const char* key) const {
     char value[256] = {};
-    GetPrivateProfileStringA(section, key, "", value, sizeof value - 1, path.c_str());
+    GetPrivateProfileStringA(section, key, "", value, sizeof value - 1, path_.c_str());
     return value;
 }
 

@@ -1,4 +1,4 @@
-#include "ProfileFile.h"
+#include "ProfileFormat.h"
 
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #include "CapturedRequest.h"
 
+#include <cstdio>
+
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -59,6 +61,28 @@ std::string headerValue(const CapturedRequest& request, const std::string& name)
 
 bool isExpectedAnswer(const std::string& answer, const std::string& expected) {
     return answer.compare(0, 13, "HTTP/1.1 200 ") == 0 && answer.find(expected) != std::string::npos;
+}
+
+bool readRequestArguments(const char* program, const std::vector<std::string>& arguments,
+                          CapturedRequest& request, std::string& expected) {
+    std::string file;
+    expected = "<returnCode>7</returnCode>";
+    for (std::size_t i = 0; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] == "--request")
+            file = arguments[i + 1];
+        else if (arguments[i] == "--expect")
+            expected = arguments[i + 1];
+    }
+    if (file.empty() || arguments.size() % 2 != 0) {
+        std::fprintf(stderr, "usage: %s --request FILE [--expect TEXT] [--calls N] [--warmup N]\n", program);
+        return false;
+    }
+    std::string error;
+    if (!readCapturedRequest(file, request, error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace bench

@@ -18,6 +18,13 @@ struct CapturedRequest {
 // False, with `error` set, when the file cannot be read or holds no HTTP head.
 bool readCapturedRequest(const std::string& path, CapturedRequest& request, std::string& error);
 
+// The arguments of the programs that replay a captured request:
+// "--request FILE [--expect TEXT]" (the answer's expected text, by default
+// the demo's returnCode 7). Reads the request; on a wrong argument or an
+// unreadable file prints why, as `program`, and returns false.
+bool readRequestArguments(const char* program, const std::vector<std::string>& arguments,
+                          CapturedRequest& request, std::string& expected);
+
 // The value of header `name` (compared without regard to case), "" if absent.
 std::string headerValue(const CapturedRequest& request, const std::string& name);
 

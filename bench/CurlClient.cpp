@@ -82,29 +82,12 @@ bool post(const Target& target, std::string& error) {
 int main(int argc, char** argv) {
     bench::RunOptions options;
     std::vector<std::string> rest;
-    std::string error;
-    if (!bench::parseRunOptions(argc, argv, options, rest, error)) {
-        std::fprintf(stderr, "valdrin-bench-curl: %s\n", error.c_str());
+    if (!bench::parseRunOptions("valdrin-bench-curl", argc, argv, options, rest))
         return 2;
-    }
-    std::string requestFile;
     Target target;
-    target.expected = "<returnCode>7</returnCode>";
-    for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
-        if (rest[i] == "--request")
-            requestFile = rest[i + 1];
-        else if (rest[i] == "--expect")
-            target.expected = rest[i + 1];
-    }
-    if (requestFile.empty() || rest.size() % 2 != 0) {
-        std::fprintf(stderr, "usage: valdrin-bench-curl --request FILE [--expect TEXT] [--calls N] [--warmup N]\n");
-        return 2;
-    }
     bench::CapturedRequest request;
-    if (!bench::readCapturedRequest(requestFile, request, error)) {
-        std::fprintf(stderr, "valdrin-bench-curl: %s\n", error.c_str());
+    if (!bench::readRequestArguments("valdrin-bench-curl", rest, request, target.expected))
         return 2;
-    }
     // "POST /path HTTP/1.1": the path is the second word.
     const std::size_t pathStart = request.requestLine.find(' ') + 1;
     const std::string path = request.requestLine.substr(pathStart, request.requestLine.rfind(' ') - pathStart);

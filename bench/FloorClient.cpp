@@ -83,28 +83,12 @@ bool exchange(const sockaddr_in& service, const std::string& request, std::strin
 int main(int argc, char** argv) {
     bench::RunOptions options;
     std::vector<std::string> rest;
-    std::string error;
-    if (!bench::parseRunOptions(argc, argv, options, rest, error)) {
-        std::fprintf(stderr, "valdrin-bench-floor: %s\n", error.c_str());
+    if (!bench::parseRunOptions("valdrin-bench-floor", argc, argv, options, rest))
         return 2;
-    }
-    std::string requestFile;
-    std::string expected = "<returnCode>7</returnCode>";
-    for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
-        if (rest[i] == "--request")
-            requestFile = rest[i + 1];
-        else if (rest[i] == "--expect")
-            expected = rest[i + 1];
-    }
-    if (requestFile.empty() || rest.size() % 2 != 0) {
-        std::fprintf(stderr, "usage: valdrin-bench-floor --request FILE [--expect TEXT] [--calls N] [--warmup N]\n");
-        return 2;
-    }
     bench::CapturedRequest request;
-    if (!bench::readCapturedRequest(requestFile, request, error)) {
-        std::fprintf(stderr, "valdrin-bench-floor: %s\n", error.c_str());
+    std::string expected;
+    if (!bench::readRequestArguments("valdrin-bench-floor", rest, request, expected))
         return 2;
-    }
 
 #if defined(_WIN32)
     WSADATA data;

@@ -80,11 +80,8 @@ CloseTramok loadExport(const std::string& path, std::string& error) {
 int main(int argc, char** argv) {
     bench::RunOptions options;
     std::vector<std::string> rest;
-    std::string error;
-    if (!bench::parseRunOptions(argc, argv, options, rest, error)) {
-        std::fprintf(stderr, "valdrin-bench-host: %s\n", error.c_str());
+    if (!bench::parseRunOptions("valdrin-bench-host", argc, argv, options, rest))
         return 2;
-    }
     int expectedCode = 7;
     std::string library = defaultLibrary();
     for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -98,6 +95,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::string error;
     const CloseTramok closeTramok = loadExport(library, error);
     if (!closeTramok) {
         std::fprintf(stderr, "valdrin-bench-host: %s\n", error.c_str());

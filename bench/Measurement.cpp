@@ -47,8 +47,10 @@ bool appendLatencies(const std::string& path, const std::vector<double>& latenci
 
 }  // namespace
 
-bool parseRunOptions(int argc, char** argv, RunOptions& options, std::vector<std::string>& rest,
-                     std::string& error) {
+namespace {
+
+bool readRunOptions(int argc, char** argv, RunOptions& options, std::vector<std::string>& rest,
+                    std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const char* option = argv[i];
         if (std::strcmp(option, "--untimed") == 0) {
@@ -71,6 +73,17 @@ bool parseRunOptions(int argc, char** argv, RunOptions& options, std::vector<std
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool parseRunOptions(const char* program, int argc, char** argv, RunOptions& options,
+                     std::vector<std::string>& rest) {
+    std::string error;
+    if (readRunOptions(argc, argv, options, rest, error))
+        return true;
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return false;
 }
 
 int runAndReport(const char* label, const RunOptions& options, const Call& call) {

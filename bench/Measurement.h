@@ -17,9 +17,10 @@ struct RunOptions {
 };
 
 // Reads --calls N, --warmup N, --untimed and --latencies FILE; everything
-// else goes to `rest` in order. False, with `error` set, on a malformed option.
-bool parseRunOptions(int argc, char** argv, RunOptions& options, std::vector<std::string>& rest,
-                     std::string& error);
+// else goes to `rest` in order. On a malformed option prints why, as
+// `program`, and returns false.
+bool parseRunOptions(const char* program, int argc, char** argv, RunOptions& options,
+                     std::vector<std::string>& rest);
 
 // One call of the thing measured: true on success, else false with `error`.
 using Call = std::function<bool(std::string& error)>;

@@ -2,6 +2,9 @@
 
 #include "soapH.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace valdrin {
 namespace {
 
@@ -18,7 +21,11 @@ void maskField(soap& context, const char** field, std::initializer_list<std::str
 
 std::string maskSecrets(std::string text, std::initializer_list<std::string_view> secrets) {
     static constexpr std::string_view mask = "***";
-    for (const std::string_view secret : secrets) {
+    // Longest first, so that a secret holding another is masked whole.
+    std::vector<std::string_view> longestFirst(secrets);
+    std::sort(longestFirst.begin(), longestFirst.end(),
+              [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    for (const std::string_view secret : longestFirst) {
         if (secret.empty())
             continue;
         for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + mask.size()))

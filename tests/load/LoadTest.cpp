@@ -31,7 +31,7 @@ constexpr int warmUpCalls = 100;
 constexpr int sequentialCalls = 10000;
 // Room for the allocator's and the C runtime's own bookkeeping; a leak of
 // 128 bytes a call goes over it.
-constexpr std::int64_t residentGrowthLimit = 1 << 20;
+constexpr long residentGrowthLimitKib = 1024;
 #ifdef __SANITIZE_ADDRESS__
 // AddressSanitizer keeps freed memory in quarantine (tens of MiB over these
 // calls), so there resident memory tells nothing; its leak check at exit
@@ -143,7 +143,10 @@ TEST_F(Load, CallsInARowLeaveNoDescriptorsOrMemoryBehind) {
         ASSERT_EQ(copy.call(&code), 0) << "warm-up call " << call;
     }
 
-    const ProcessUsage before = currentProcessUsage();
+    const long descriptorsBefore = openDescriptors();
+    const long residentBefore = residentKib();
+    ASSERT_GE(descriptorsBefore, 0);
+    ASSERT_GE(residentBefore, 0);
     const auto begin = Clock::now();
     int failed = 0;
     int mixedUp = 0;
@@ -155,19 +158,19 @@ TEST_F(Load, CallsInARowLeaveNoDescriptorsOrMemoryBehind) {
             ++mixedUp;
     }
     const auto elapsed = Clock::now() - begin;
-    const ProcessUsage after = currentProcessUsage();
+    const long descriptorsAfter = openDescriptors();
+    const long residentAfter = residentKib();
 
     std::printf("%d calls in a row: %.2f s, %.0f calls/s; descriptors %ld before, %ld after; "
-                "resident %.1f MiB before, %.1f MiB after (%+lld KiB)\n",
+                "resident %.1f MiB before, %.1f MiB after (%+ld KiB)\n",
                 sequentialCalls, std::chrono::duration<double>(elapsed).count(),
-                perSecond(sequentialCalls, elapsed), before.descriptors, after.descriptors,
-                before.residentBytes / 1048576.0, after.residentBytes / 1048576.0,
-                static_cast<long long>((after.residentBytes - before.residentBytes) / 1024));
+                perSecond(sequentialCalls, elapsed), descriptorsBefore, descriptorsAfter,
+                residentBefore / 1024.0, residentAfter / 1024.0, residentAfter - residentBefore);
     ASSERT_EQ(failed, 0);
     EXPECT_EQ(mixedUp, 0);
-    EXPECT_EQ(after.descriptors, before.descriptors);
+    EXPECT_EQ(descriptorsAfter, descriptorsBefore);
     if (residentMemoryTells) {
-        EXPECT_LT(after.residentBytes - before.residentBytes, residentGrowthLimit);
+        EXPECT_LT(residentAfter - residentBefore, residentGrowthLimitKib);
     } else {
         std::printf("resident memory not bounded under AddressSanitizer\n");
     }

@@ -1,0 +1,99 @@
+#include "ProcessUsage.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <dirent.h>
+#endif
+
+namespace valdrin::test {
+
+// Open descriptors (POSIX) or handles (Windows) of this process.
+long openDescriptors() {
+#ifdef _WIN32
+    // By probing each handle value: Wine's GetProcessHandleCount says 0.
+    // Handles are multiples of 4 and reuse the lowest free value, so a
+    // process of this size stays far below the end of the range.
+    long count = 0;
+    DWORD flags = 0;
+    for (std::uintptr_t value = 4; value < 0x4000; value += 4)
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    return count;
+#else
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    long count = 0;
+    while (const dirent* entry = readdir(fds))
+        if (entry->d_name[0] != '.')
+            ++count;
+    closedir(fds);
+    return count - 1;  // the directory stream's own
+#endif
+}
+
+#ifdef _WIN32
+
+bool resetPeak() { return false; }
+
+// Not PeakPagefileUsage: under Wine that is the present commit, no peak.
+long peakMemoryKib() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+}
+
+long residentKib() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return static_cast<long>(counters.WorkingSetSize / 1024);
+}
+
+#else
+
+bool resetPeak() {
+    std::FILE* clearRefs = std::fopen("/proc/self/clear_refs", "w");
+    if (!clearRefs)
+        return false;
+    const bool written = std::fputs("5", clearRefs) >= 0;
+    return std::fclose(clearRefs) == 0 && written;
+}
+
+namespace {
+
+// A field of /proc/self/status in kB: -1 when there is none.
+long statusKib(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    const std::size_t length = std::strlen(field);
+    long value = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            value = std::strtol(line + length + 1, nullptr, 10);
+            break;
+        }
+    std::fclose(status);
+    return value;
+}
+
+}  // namespace
+
+// VmHWM, not getrusage's ru_maxrss: posix_spawn (vfork and exec) hands the
+// child the peak of its parent's memory as its own.
+long peakMemoryKib() { return statusKib("VmHWM"); }
+long residentKib() { return statusKib("VmRSS"); }
+
+#endif
+
+}  // namespace valdrin::test

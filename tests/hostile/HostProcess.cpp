@@ -32,7 +32,7 @@ ProcessEnd runProcess(const std::string& program, const std::vector<std::string>
     if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(deadline.count())) == WAIT_TIMEOUT) {
         end.killed = true;
         TerminateProcess(process.hProcess, 255);
-        WaitForSingleObject(process.hProcess, INFINITE);
+        WaitForSingleObject(process.hProcess, 10'000);
     }
     end.wallTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     DWORD status = 0;

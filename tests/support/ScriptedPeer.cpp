@@ -87,6 +87,9 @@ void ScriptedPeer::acceptLoop() {
         if (connection == invalidSocket)
             continue;
         ++connections_;
+        // No send may wait past stop(): a client that stops reading must
+        // not hold the peer.
+        setNonBlocking(connection);
         workers_.emplace_back([this, connection] { serve(connection); });
     }
 }
@@ -109,6 +112,8 @@ std::string ScriptedPeer::readRequest(SocketHandle connection) {
         if (!waitReadable(connection, pollMs))
             continue;
         const long n = receiveSome(connection, chunk, sizeof chunk);
+        if (n < 0 && lastCallWouldBlock())
+            continue;
         if (n <= 0)
             break;
         received.append(chunk, static_cast<std::size_t>(n));
@@ -124,7 +129,10 @@ std::string ScriptedPeer::readRequest(SocketHandle connection) {
 void ScriptedPeer::holdOpen(SocketHandle connection) {
     char sink[4096];
     while (!stopping_) {
-        if (waitReadable(connection, pollMs) && receiveSome(connection, sink, sizeof sink) <= 0)
+        if (!waitReadable(connection, pollMs))
+            continue;
+        const long n = receiveSome(connection, sink, sizeof sink);
+        if (n == 0 || (n < 0 && !lastCallWouldBlock()))
             return;  // the client gave up
     }
 }
@@ -154,11 +162,11 @@ void ScriptedPeer::serve(SocketHandle connection) {
 
     bool sent = true;
     if (reply.pause.count() == 0) {
-        sent = sendAll(connection, reply.bytes);
+        sent = sendAll(connection, reply.bytes, stopping_);
     } else {
         const std::size_t pieceSize = reply.pieceSize == 0 ? 1 : reply.pieceSize;
         for (std::size_t at = 0; at < reply.bytes.size() && !stopping_; at += pieceSize) {
-            if (!(sent = sendAll(connection, reply.bytes.substr(at, pieceSize))))
+            if (!(sent = sendAll(connection, reply.bytes.substr(at, pieceSize), stopping_)))
                 break;
             std::this_thread::sleep_for(reply.pause);
         }
@@ -166,7 +174,7 @@ void ScriptedPeer::serve(SocketHandle connection) {
     if (reply.more) {
         std::string piece;
         while (sent && !stopping_ && reply.more(piece)) {
-            sent = sendAll(connection, piece);
+            sent = sendAll(connection, piece, stopping_);
             piece.clear();
         }
     }

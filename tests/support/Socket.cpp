@@ -8,6 +8,8 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -52,18 +54,34 @@ std::uint16_t localPort(SocketHandle socket) {
     return ntohs(address.sin_port);
 }
 
-bool waitReadable(SocketHandle socket, int timeoutMs) {
+void setNonBlocking(SocketHandle socket) {
 #ifdef _WIN32
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket, &readable);
-    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    return ::select(0, &readable, nullptr, nullptr, &timeout) > 0;
+    u_long on = 1;
+    ::ioctlsocket(socket, FIONBIO, &on);
 #else
-    pollfd entry{socket, POLLIN, 0};
+    ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK);
+#endif
+}
+
+namespace {
+
+bool waitFor(SocketHandle socket, bool writable, int timeoutMs) {
+#ifdef _WIN32
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(socket, &set);
+    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    return ::select(0, writable ? nullptr : &set, writable ? &set : nullptr, nullptr, &timeout) > 0;
+#else
+    pollfd entry{socket, static_cast<short>(writable ? POLLOUT : POLLIN), 0};
     return ::poll(&entry, 1, timeoutMs) > 0;
 #endif
 }
+
+}  // namespace
+
+bool waitReadable(SocketHandle socket, int timeoutMs) { return waitFor(socket, false, timeoutMs); }
+bool waitWritable(SocketHandle socket, int timeoutMs) { return waitFor(socket, true, timeoutMs); }
 
 long sendSome(SocketHandle socket, const char* data, std::size_t size) {
 #ifdef _WIN32
@@ -81,10 +99,25 @@ long receiveSome(SocketHandle socket, char* data, std::size_t size) {
 #endif
 }
 
-bool sendAll(SocketHandle socket, const std::string& data) {
+bool lastCallWouldBlock() {
+#ifdef _WIN32
+    return ::WSAGetLastError() == WSAEWOULDBLOCK;
+#else
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+#endif
+}
+
+bool sendAll(SocketHandle socket, const std::string& data, const std::atomic<bool>& stop) {
+    constexpr int pollMs = 20;
     std::size_t sent = 0;
     while (sent < data.size()) {
+        if (stop)
+            return false;
         const long n = sendSome(socket, data.data() + sent, data.size() - sent);
+        if (n < 0 && lastCallWouldBlock()) {
+            waitWritable(socket, pollMs);
+            continue;
+        }
         if (n <= 0)
             return false;
         sent += static_cast<std::size_t>(n);

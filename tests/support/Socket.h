@@ -3,6 +3,7 @@
 // The little of the socket interface the test peers need, the same on
 // POSIX and Winsock.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,13 +31,20 @@ void startSockets();
 SocketHandle listenOnLoopback(std::uint16_t port);
 std::uint16_t localPort(SocketHandle socket);
 
-// Waits up to `timeoutMs` for `socket` to become readable.
+// Sends and receives on `socket` return at once instead of waiting.
+void setNonBlocking(SocketHandle socket);
+// Waits up to `timeoutMs` for `socket` to become readable, or writable.
 bool waitReadable(SocketHandle socket, int timeoutMs);
+bool waitWritable(SocketHandle socket, int timeoutMs);
 
 // One send or receive; the result of the system call (negative on error).
 long sendSome(SocketHandle socket, const char* data, std::size_t size);
 long receiveSome(SocketHandle socket, char* data, std::size_t size);
-bool sendAll(SocketHandle socket, const std::string& data);
+// True when the last failed call on a non-blocking socket only had to wait.
+bool lastCallWouldBlock();
+// Sends the whole of `data` on a non-blocking socket; false when the
+// connection fails or `stop` is set before the client has taken it all.
+bool sendAll(SocketHandle socket, const std::string& data, const std::atomic<bool>& stop);
 
 void shutdownBoth(SocketHandle socket);
 void closeSocket(SocketHandle socket);

@@ -32,6 +32,9 @@ void wipeMemory(void* data, std::size_t size);
 class Profile {
   public:
     explicit Profile(std::string path);
+    ~Profile();  // wipes what it read
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
 
     // The integer value of `key` in `section`, or `fallback`.
     int readInt(const char* section, const char* key, int fallback) const;

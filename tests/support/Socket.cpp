@@ -29,7 +29,7 @@ void startSockets() {
 #endif
 }
 
-SocketHandle listenOnLoopback(std::uint16_t port) {
+SocketHandle listenOnLoopback(std::uint16_t port, int backlog) {
     startSockets();
     const SocketHandle s = ::socket(AF_INET, SOCK_STREAM, 0);
     if (s == invalidSocket)
@@ -40,11 +40,33 @@ SocketHandle listenOnLoopback(std::uint16_t port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(s, 128) != 0) {
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(s, backlog) != 0) {
         closeSocket(s);
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
     }
     return s;
+}
+
+SocketHandle connectWithoutWaiting(std::uint16_t port) {
+    startSockets();
+    const SocketHandle s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s == invalidSocket)
+        throw std::runtime_error("socket() failed");
+    setNonBlocking(s);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);  // in progress, or made
+    return s;
+}
+
+std::uint16_t peerPort(SocketHandle socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
+        return 0;
+    return ntohs(address.sin_port);
 }
 
 std::uint16_t localPort(SocketHandle socket) {

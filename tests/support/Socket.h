@@ -27,8 +27,13 @@ inline constexpr SocketHandle invalidSocket = -1;
 // Starts the socket library once per process (a no-op on POSIX).
 void startSockets();
 
-// A listening socket on 127.0.0.1:`port` (0: a free port); throws on failure.
-SocketHandle listenOnLoopback(std::uint16_t port);
+// A listening socket on 127.0.0.1:`port` (0: a free port) with room for
+// `backlog` connections not yet accepted; throws on failure.
+SocketHandle listenOnLoopback(std::uint16_t port, int backlog = 128);
+// A connection to 127.0.0.1:`port`, begun without waiting for it to be made.
+SocketHandle connectWithoutWaiting(std::uint16_t port);
+// The port at the other end of a connected socket; 0 when not connected.
+std::uint16_t peerPort(SocketHandle socket);
 std::uint16_t localPort(SocketHandle socket);
 
 // Sends and receives on `socket` return at once instead of waiting.

@@ -49,13 +49,13 @@ void forEachLine(std::string_view contents, Visit visit) {
 
 }  // namespace
 
-std::optional<std::string> findProfileValue(std::string_view contents, std::string_view section,
-                                            std::string_view key) {
+std::optional<std::string_view> findProfileValue(std::string_view contents, std::string_view section,
+                                                 std::string_view key) {
     section = trimmed(section);
     key = trimmed(key);
     // Lines before the first header form a section without a name.
     enum { before, inside, after } state = section.empty() ? inside : before;
-    std::optional<std::string> value;
+    std::optional<std::string_view> value;
     bool found = false;
     forEachLine(contents, [&](std::string_view raw) {
         if (state == after)
@@ -82,21 +82,21 @@ std::optional<std::string> findProfileValue(std::string_view contents, std::stri
             return;
         found = true;  // the first line of that name decides, with or without a value
         if (equals != std::string_view::npos)
-            value = std::string(cutAtNul(trimmed(line.substr(equals + 1))));
+            value = cutAtNul(trimmed(line.substr(equals + 1)));
     });
     return value;
 }
 
-std::string profileText(const std::string& value, std::size_t capacity) {
+std::string profileText(std::string_view value, std::size_t capacity) {
     const std::size_t room = capacity ? capacity - 1 : 0;
     const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                         value.back() == value.front();
     if (!quoted)
-        return value.substr(0, room);
+        return std::string(value.substr(0, room));
     // The opening quote goes; the closing one only when the rest fits the
     // buffer, and then as the last character copied: a value that just
     // fills it loses its last character instead of the quote, as on Wine.
-    std::string text = value.substr(1, room);
+    std::string text(value.substr(1, room));
     if (value.size() - 1 <= capacity && !text.empty())
         text.pop_back();
     return text;

@@ -3,36 +3,22 @@
 // without a socket. Memory errors, leaks and undefined behaviour are the
 // sanitizers' to find; the connection checks its own use and aborts on misuse.
 
-#include "Base64.h"
-#include "ExchangeLimits.h"
+#include "Exchange.h"
 #include "FakeConnection.h"
-#include "FaultReport.h"
-
-#include "soapscloseSOAPProxy.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <string_view>
+#include <memory>
 
 namespace {
 
 constexpr const char* endpoint = "http://127.0.0.1:3738/axis/services/sessionclose";
-constexpr std::string_view user = "fuzz-user";
-constexpr std::string_view password = "s3cret-Pa55";  // Base64: czNjcmV0LVBhNTU=
+constexpr const char* user = "fuzz-user";
+constexpr const char* password = "s3cret-Pa55";
 
 volatile std::size_t sink;
-
-const std::string& encodedPassword() {
-    static const std::string encoded = [] {
-        std::string text;
-        valdrin::encodeBase64(password, text);
-        return text;
-    }();
-    return encoded;
-}
 
 std::FILE* devNull() {
     static std::FILE* const stream = std::fopen("/dev/null", "w");
@@ -59,21 +45,19 @@ std::size_t readSizeFor(const std::uint8_t* data, std::size_t size) {
     return sizes[hash % (sizeof sizes / sizeof sizes[0])];
 }
 
+// The call as the export makes it, over the fake connection.
 void closeSession(valdrin::fuzz::FakeConnection& connection) {
-    scloseSOAPProxy proxy;
-    _ns1__sessionclose request;
-    _ns1__sessioncloseResponse response;
-
-    connection.install(proxy);  // before the limits, which wrap its receiving
+    const auto exchange = std::make_unique<valdrin::Exchange>(valdrin::Settings{5, user, password});
+    scloseSOAPProxy& proxy = exchange->proxy();
+    connection.install(proxy);
     proxy.soap_endpoint = endpoint;
-    request.userName = user;
-    request.encodedPassword = encodedPassword();
 
-    if (valdrin::limitExchange(proxy, 5) == SOAP_OK && proxy.sessionclose(&request, &response) == SOAP_OK) {
-        sink = static_cast<std::size_t>(response.returnCode);
+    int returnCode = 0;
+    if (exchange->run(returnCode) == SOAP_OK) {
+        sink = static_cast<std::size_t>(returnCode);
         return;
     }
-    valdrin::printFaultReport(proxy, {password, encodedPassword()}, devNull());
+    exchange->printReport(devNull());
     readAll(proxy.soap_fault_string());
     readAll(proxy.soap_fault_detail());
     readAll(proxy.soap_fault_subcode());

@@ -1,7 +1,8 @@
 #include "ExchangeLimits.h"
 
-#include "soapH.h"
+#include "Plugin.h"
 
+#include <climits>
 #include <cstdlib>
 
 namespace valdrin {
@@ -15,9 +16,7 @@ struct Wrapped {
     std::size_t (*receive)(soap*, char*, std::size_t);
 };
 
-const Wrapped& wrapped(soap* context) {
-    return *static_cast<const Wrapped*>(soap_lookup_plugin(context, pluginId));
-}
+const Wrapped& wrapped(soap* context) { return *pluginData<Wrapped>(context, pluginId); }
 
 // The runtime sizes a buffer by an error answer's Content-Length before
 // reading it (and keeps it for the call), so a large one is refused first.
@@ -44,19 +43,9 @@ std::size_t receiveWithinLimit(soap* context, char* buffer, std::size_t size) {
     return wrapped(context).receive(context, buffer, size);
 }
 
-void deletePlugin(soap*, soap_plugin* plugin) { delete static_cast<Wrapped*>(plugin->data); }
-
-int createPlugin(soap* context, soap_plugin* plugin, void*) {
-    auto* saved = new (std::nothrow) Wrapped{context->fparsehdr, context->frecv};
-    if (!saved)
-        return SOAP_EOM;
-    plugin->id = pluginId;
-    plugin->data = saved;
-    plugin->fdelete = deletePlugin;
-    context->fparsehdr = parseHeaderWithinLimit;
-    context->frecv = receiveWithinLimit;
-    return SOAP_OK;
-}
+// The runtime negates a negative (microsecond) limit, which INT_MIN does not
+// survive; one microsecond less is the same limit for any purpose.
+int representable(int timeout) { return timeout == INT_MIN ? INT_MIN + 1 : timeout; }
 
 // TIMEOUT as a limit on one whole transfer, which the runtime takes in whole
 // seconds only: a microsecond value is rounded up to the next second.
@@ -69,13 +58,19 @@ int transferSeconds(int timeout) {
 }  // namespace
 
 int limitExchange(soap& context, int timeout) {
+    timeout = representable(timeout);
+    context.connect_timeout = timeout;
     context.recv_timeout = timeout;
     context.send_timeout = timeout;
     context.transfer_timeout = transferSeconds(timeout);
     context.recv_maxlength = maxAnswerBytes;
-    if (soap_lookup_plugin(&context, pluginId))
+    if (pluginData<Wrapped>(&context, pluginId))
         return SOAP_OK;
-    return soap_register_plugin(&context, createPlugin);
+    if (registerPlugin(context, pluginId, Wrapped{context.fparsehdr, context.frecv}))
+        return context.error;
+    context.fparsehdr = parseHeaderWithinLimit;
+    context.frecv = receiveWithinLimit;
+    return SOAP_OK;
 }
 
 }  // namespace valdrin

@@ -9,10 +9,11 @@ namespace valdrin {
 inline constexpr unsigned long maxAnswerBytes = 64 * 1024;
 
 // Bounds what one exchange on `context` may make the host wait for and hold:
-// `timeout` (TIMEOUT's meaning) for each wait and for sending the request and
-// receiving the answer as a whole, and at most maxAnswerBytes of answer, a
-// longer announced body being refused before anything is allocated for it.
-// Returns the toolkit's error code: non-zero only when out of memory.
+// `timeout` (TIMEOUT's meaning) for connecting, for each wait and for sending
+// the request and receiving the answer as a whole, and at most
+// maxAnswerBytes of answer, a longer announced body being refused before
+// anything is allocated for it. Returns the toolkit's error code: non-zero
+// only when out of memory.
 int limitExchange(soap& context, int timeout);
 
 }  // namespace valdrin

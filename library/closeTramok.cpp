@@ -2,44 +2,25 @@
 
 #include "Valdrin.h"
 
-#include "Base64.h"
-#include "ExchangeLimits.h"
-#include "FaultReport.h"
+#include "Exchange.h"
 #include "ModuleLocation.h"
 #include "Settings.h"
 
-#include "soapscloseSOAPProxy.h"
+#include <cxxabi.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 
 namespace {
 
-// Everything of the call lives in this frame and is released, in reverse
-// order, when it returns: the proxy's teardown frees what the toolkit read.
+// Everything of the call is released before it returns, on every road out.
 int closeSession(int& returnCode) {
-    scloseSOAPProxy proxy;
-    _ns1__sessionclose request;
-    _ns1__sessioncloseResponse response;
-
     const std::string configPath = valdrin::resolvePath(".\\Valdrin.ini", valdrin::getModuleLocation(nullptr));
-    const valdrin::Settings settings = valdrin::readSettings(configPath);
-    std::string encodedPassword;
-    valdrin::encodeBase64(settings.password, encodedPassword);
-
-    // The system's socket buffers are ample for one small exchange; sizing
-    // them would cost two more socket calls per call, each a round trip to
-    // the Wine server under Wine.
-    proxy.sndbuf = 0;
-    proxy.rcvbuf = 0;
-    request.userName = settings.user;
-    request.encodedPassword = encodedPassword;
-
-    if (valdrin::limitExchange(proxy, settings.timeout) == SOAP_OK &&
-        proxy.sessionclose(&request, &response) == SOAP_OK) {
-        returnCode = response.returnCode;
+    const auto exchange = std::make_unique<valdrin::Exchange>(valdrin::readSettings(configPath));
+    if (exchange->run(returnCode) == SOAP_OK)
         return 0;
-    }
-    valdrin::printFaultReport(proxy, {settings.password, encodedPassword}, stderr);
+    exchange->printReport(stderr);
     return 1;
 }
 
@@ -50,10 +31,16 @@ extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode)
         std::fputs("Valdrin_API_closeTramok: returnCode is a null pointer; nothing was sent\n", stderr);
         return 1;
     }
+    // Nothing thrown may cross into the host, except the unwinding by which
+    // the C library cancels the calling thread: it must go on through.
     try {
         return closeSession(*returnCode);
-    } catch (...) {  // out of memory: nothing may cross into the host
+    } catch (const std::bad_alloc&) {
         std::fputs("Valdrin_API_closeTramok: out of memory\n", stderr);
-        return 1;
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        std::fputs("Valdrin_API_closeTramok: internal error\n", stderr);
     }
+    return 1;
 }

@@ -4,6 +4,8 @@
 // drive-letter and backslash form on both platforms: the POSIX side maps its
 // own paths to and from that form (the root "/" is drive "Z:").
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace valdrin::platform {
@@ -17,6 +19,16 @@ std::string moduleFileName(const void* module);
 // each lookup asks the system's profile functions; on POSIX the file is read
 // once, when the object is made. A missing file, section or key gives the
 // fallback.
+// Keeps the connection `socket` from the child processes the host starts.
+void keepFromChildProcesses(std::uintptr_t socket);
+
+// Flags for every send and receive on a connection, so that a peer closing
+// it makes sending fail rather than raise a signal in the host.
+int quietSocketFlags();
+
+// Overwrites `size` bytes at `data` with zeros, in a way the compiler keeps.
+void wipeMemory(void* data, std::size_t size);
+
 class Profile {
   public:
     explicit Profile(std::string path);

@@ -39,32 +39,6 @@ void check(const Case& c) {
     EXPECT_EQ(exchange.proxy.version, c.version);
 }
 
-TEST(ResponseReading, ReturnCodeValues) {
-    const Case cases[] = {
-        {"blanks around the number", ok(envelope(response(returnCode(" 17 ")))), SOAP_OK, 17, 1},
-        {"negative", ok(envelope(response(returnCode("-5")))), SOAP_OK, -5, 1},
-        {"text after the number", ok(envelope(response(returnCode("12abc")))), SOAP_TYPE, 0, 1},
-        // 2.8 refuses an empty value with SOAP_EMPTY (52), in every form.
-        {"empty content", ok(envelope(response(returnCode("")))), SOAP_EMPTY, 0, 1},
-        {"empty-element tag", ok(envelope(response("<returnCode/>"))), SOAP_EMPTY, 0, 1},
-        {"nil", ok(envelope(response("<returnCode" + xsi + " xsi:nil=\"true\"/>"))), SOAP_EMPTY, 0, 1},
-        {"missing", ok(envelope(response(""))), SOAP_OK, 0, 1},
-        {"two: the first counts", ok(envelope(response(returnCode("3") + returnCode("4")))), SOAP_OK, 3, 1},
-        // 2.8 matches an unprefixed name only against an unprefixed tag: the
-        // qualified one is skipped as unknown.
-        {"qualified", ok(envelope(response("<ns1:returnCode>9</ns1:returnCode>"))), SOAP_OK, 0, 1},
-        {"typed xsd:int", ok(envelope(response("<returnCode" + xsi + xsd + " xsi:type=\"xsd:int\">5</returnCode>"))),
-         SOAP_OK, 5, 1},
-        {"typed short, any prefix",
-         ok(envelope(response("<returnCode" + xsi + " xmlns:q=\"urn:q\" xsi:type=\"q:short\">5</returnCode>"))),
-         SOAP_OK, 5, 1},
-        {"typed xsd:string", ok(envelope(response("<returnCode" + xsi + xsd + " xsi:type=\"xsd:string\">5</returnCode>"))),
-         SOAP_TYPE, 0, 1},
-    };
-    for (const Case& c : cases)
-        check(c);
-}
-
 TEST(ResponseReading, ChildrenAndWhatFollowsTheResponse) {
     const std::string fault = soap11Fault("SOAP-ENV:Server", "later");
     const Case cases[] = {

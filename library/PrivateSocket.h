@@ -1,0 +1,13 @@
+#pragma once
+
+struct soap;
+
+namespace valdrin {
+
+// Keeps the connection of every exchange on `context` the library's own: the
+// host's child processes do not inherit it, and a peer that closes it early
+// raises no signal in the host. Returns the toolkit's error code: non-zero
+// only when out of memory.
+int keepSocketPrivate(soap& context);
+
+}  // namespace valdrin

@@ -1,0 +1,78 @@
+// The reader and writer of returnCode, declared to soapcpp2 as the extern
+// type ServiceReturnCode (an int). The generated code matches an unprefixed
+// member name only against an unprefixed element, so an answer whose schema
+// qualifies its elements (<x:returnCode>) would have its returnCode skipped
+// and read as 0; and the toolkit's integer reader refuses an empty value.
+// This reader takes returnCode by its local name in any namespace, and an
+// empty or nil value as 0; everything else is the toolkit's integer reading.
+
+#include "soapH.h"
+
+#include <cstring>
+
+namespace {
+
+const char* localName(const char* tag) {
+    const char* colon = std::strchr(tag, ':');
+    return colon ? colon + 1 : tag;
+}
+
+// The next element, when its local name is the tag's (or the tag is none or
+// starts with "-", as the toolkit's readers allow), made the current one.
+int beginElementByLocalName(soap* soap, const char* tag) {
+    if (soap_peek_element(soap))
+        return soap->error;
+    if (tag && *tag != '-' && std::strcmp(localName(soap->tag), localName(tag)) != 0)
+        return soap->error = SOAP_TAG_MISMATCH;
+    return soap_element_begin_in(soap, nullptr, 1, nullptr);
+}
+
+// xsd:int, or int, short or byte under any prefix, as for any int.
+bool isIntegerType(soap* soap) {
+    return !*soap->type || !soap_match_tag(soap, soap->type, "xsd:int") || !soap_match_tag(soap, soap->type, ":int") ||
+           !soap_match_tag(soap, soap->type, ":short") || !soap_match_tag(soap, soap->type, ":byte");
+}
+
+}  // namespace
+
+void soap_default_ServiceReturnCode(soap*, int* value) { *value = 0; }
+
+const char* soap_ServiceReturnCode2s(soap* soap, int value) { return soap_int2s(soap, value); }
+
+int soap_s2ServiceReturnCode(soap* soap, const char* text, int* value) {
+    if (text && !*text) {
+        *value = 0;
+        return SOAP_OK;
+    }
+    return soap_s2int(soap, text, value);
+}
+
+int soap_out_ServiceReturnCode(soap* soap, const char* tag, int id, const int* value, const char* type) {
+    return soap_outint(soap, tag, id, value, type, SOAP_TYPE_ServiceReturnCode);
+}
+
+int* soap_in_ServiceReturnCode(soap* soap, const char* tag, int* value, const char*) {
+    if (beginElementByLocalName(soap, tag))
+        return nullptr;
+    if (!isIntegerType(soap)) {
+        soap->error = SOAP_TYPE;
+        soap_revert(soap);
+        return nullptr;
+    }
+    value = static_cast<int*>(soap_id_enter(soap, soap->id, value, SOAP_TYPE_ServiceReturnCode, sizeof(int), nullptr,
+                                            nullptr, nullptr, nullptr));
+    if (!value)
+        return nullptr;
+    if (*soap->href == '#') {
+        value = static_cast<int*>(soap_id_forward(soap, soap->href, value, 0, SOAP_TYPE_ServiceReturnCode,
+                                                  SOAP_TYPE_ServiceReturnCode, sizeof(int), 0, nullptr, nullptr));
+        if (soap->body && soap_element_end_in(soap, nullptr))
+            return nullptr;
+        return value;
+    }
+    // A nil element reads as an empty one, whatever it holds.
+    const int error = soap_s2ServiceReturnCode(soap, soap->null ? "" : soap_value(soap), value);
+    if ((soap->body && soap_element_end_in(soap, nullptr)) || error)
+        return nullptr;
+    return value;
+}

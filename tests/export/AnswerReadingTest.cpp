@@ -1,0 +1,134 @@
+// How the loaded library reads the service's answer: returnCode taken by its
+// local name whatever its namespace, its value as services write it, and an
+// answer that holds no response refused. Each row is one call of the export
+// against a scripted peer on the service's port.
+
+#include "InstalledLibrary.h"
+#include "Messages.h"
+#include "ScriptedPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace valdrin::test {
+namespace {
+
+const std::string service = serviceNamespace;
+const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+const std::string xsd = " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"";
+constexpr int untouched = 4242;
+
+std::string ok(const std::string& xml) { return httpResponse("200 OK", xml); }
+std::string response(const std::string& children) {
+    return "<ns1:sessioncloseResponse>" + children + "</ns1:sessioncloseResponse>";
+}
+std::string okResponse(const std::string& children) { return ok(envelope(response(children))); }
+std::string returnCode(const std::string& text) { return "<returnCode>" + text + "</returnCode>"; }
+
+struct Case {
+    const char* name;
+    std::string answer;
+    int returnCode;       // the caller's integer after the call: untouched when it failed
+    const char* failure;  // part of the report's fault string when the call fails, else null
+};
+
+void expectRead(const InstalledLibrary& library, ScriptedPeer& peer, const Case& c) {
+    SCOPED_TRACE(c.name);
+    peer.enqueue(answer(c.answer));
+    const Outcome outcome = library.close(untouched);
+    if (!c.failure) {
+        EXPECT_EQ(outcome.result, 0) << outcome.report;
+        EXPECT_EQ(outcome.report, "");
+    } else {
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_NE(outcome.report.find(c.failure), std::string::npos) << outcome.report;
+    }
+    EXPECT_EQ(outcome.returnCode, c.returnCode);
+}
+
+class AnswerReading : public testing::Test {
+  protected:
+    template <std::size_t n>
+    void check(const Case (&cases)[n]) {
+        for (const Case& c : cases)
+            expectRead(library_, peer_, c);
+    }
+
+  private:
+    ScriptedPeer peer_{3738};
+    InstalledLibrary library_{"[CFG]\nTIMEOUT=5\nUSER=alice\nPASSWORD=wonderland\n"};
+};
+
+// The toolkit's own words for what it refused.
+constexpr const char* invalidValue = "invalid value in element 'returnCode'";
+constexpr const char* typeMismatch = "type mismatch";
+constexpr const char* noResponse = "HTTP 200 OK";  // neither the response nor a fault where one belongs
+
+TEST_F(AnswerReading, ReturnCodeByItsLocalName) {
+    const Case cases[] = {
+        {"unqualified", okResponse(returnCode("7")), 7, nullptr},
+        {"qualified with the service's prefix", okResponse("<ns1:returnCode>7</ns1:returnCode>"), 7, nullptr},
+        {"qualified in another namespace", okResponse("<q:returnCode xmlns:q=\"urn:other\">7</q:returnCode>"), 7,
+         nullptr},
+        {"under a default namespace", okResponse("<returnCode xmlns=\"urn:other\">7</returnCode>"), 7, nullptr},
+        {"qualified, as a qualifying schema writes it",
+         ok("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:tns=\"" + service +
+            "\"><SOAP-ENV:Body><tns:sessioncloseResponse><tns:returnCode>7</tns:returnCode>"
+            "</tns:sessioncloseResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+         7, nullptr},
+        {"the first counts", okResponse(returnCode("3") + returnCode("4")), 3, nullptr},
+        {"the first counts, qualified first", okResponse("<ns1:returnCode>3</ns1:returnCode>" + returnCode("4")), 3,
+         nullptr},
+        {"the first counts, qualified later", okResponse(returnCode("3") + "<ns1:returnCode>4</ns1:returnCode>"), 3,
+         nullptr},
+        {"after unknown children", okResponse("<other><deep>x</deep></other>" + returnCode("6") + "<more/>"), 6,
+         nullptr},
+        {"missing", okResponse(""), 0, nullptr},
+        {"response in a foreign namespace",
+         ok(envelope("<f:sessioncloseResponse xmlns:f=\"urn:foreign\">" + returnCode("7") + "</f:sessioncloseResponse>")),
+         untouched, noResponse},
+    };
+    check(cases);
+}
+
+TEST_F(AnswerReading, ReturnCodeValues) {
+    const Case cases[] = {
+        {"white space around", okResponse(returnCode(" \t\r\n17 \n")), 17, nullptr},
+        {"negative", okResponse(returnCode("-5")), -5, nullptr},
+        {"plus sign", okResponse(returnCode("+5")), 5, nullptr},
+        {"the 32-bit ends", okResponse(returnCode("-2147483648")), -2147483647 - 1, nullptr},
+        {"empty content", okResponse(returnCode("")), 0, nullptr},
+        {"only white space", okResponse(returnCode("  ")), 0, nullptr},
+        {"empty-element tag", okResponse("<returnCode/>"), 0, nullptr},
+        {"nil", okResponse("<returnCode" + xsi + " xsi:nil=\"true\"/>"), 0, nullptr},
+        {"nil with content", okResponse("<returnCode" + xsi + " xsi:nil=\"true\">5</returnCode>"), 0, nullptr},
+        {"qualified and empty", okResponse("<ns1:returnCode/>"), 0, nullptr},
+        {"typed xsd:int", okResponse("<returnCode" + xsi + xsd + " xsi:type=\"xsd:int\">5</returnCode>"), 5, nullptr},
+        {"typed short under any prefix",
+         okResponse("<returnCode" + xsi + " xmlns:q=\"urn:q\" xsi:type=\"q:short\">5</returnCode>"), 5, nullptr},
+        {"typed byte", okResponse("<returnCode" + xsi + " xmlns:q=\"urn:q\" xsi:type=\"q:byte\">5</returnCode>"), 5,
+         nullptr},
+        {"text after the number", okResponse(returnCode("12abc")), untouched, invalidValue},
+        {"not a number", okResponse(returnCode("seven")), untouched, invalidValue},
+        {"beyond 32 bits", okResponse(returnCode("2147483648")), untouched, invalidValue},
+        {"typed xsd:string", okResponse("<returnCode" + xsi + xsd + " xsi:type=\"xsd:string\">5</returnCode>"),
+         untouched, typeMismatch},
+        {"typed long", okResponse("<returnCode" + xsi + xsd + " xsi:type=\"xsd:long\">5</returnCode>"), untouched,
+         typeMismatch},
+    };
+    check(cases);
+}
+
+TEST_F(AnswerReading, AnAnswerWithoutTheResponseFails) {
+    const Case cases[] = {
+        {"empty Body", ok(envelope("")), untouched, "element tag expected"},
+        {"empty Body, SOAP 1.2", ok(envelope("", "", soap12Namespace)), untouched, "element tag expected"},
+        {"Body with white space only", ok(envelope("\n  \n")), untouched, "element tag expected"},
+        {"the response, then the next call answers", okResponse(returnCode("9")), 9, nullptr},
+    };
+    check(cases);
+}
+
+}  // namespace
+}  // namespace valdrin::test

@@ -1,26 +1,44 @@
-// The loaded library against a session-close service written with another
-// SOAP stack (node's `soap` package, server.js): what that stack makes of
-// our requests and what the library makes of its answers.
+// The loaded library against session-close services written with other SOAP
+// stacks, which tests/support/with-service starts on 127.0.0.1:3738 before
+// this program runs (see CMakeLists.txt): what those stacks make of our
+// requests and what the library makes of their answers. Both serve the
+// contract of users.json, so the suite Interop holds for either.
 //
-// What node sends, as recorded with VALDRIN_INTEROP_TRACE=1: every answer
-// is HTTP/1.1 with Transfer-Encoding: chunked, Connection: close and our
-// own Content-Type echoed; the envelope binds "soap" to the SOAP 1.1
-// namespace, and the response element is
+// Node (server.js, the npm `soap` package), as recorded with
+// VALDRIN_INTEROP_TRACE=1: every answer is HTTP/1.1 with Transfer-Encoding:
+// chunked, Connection: close and our own Content-Type echoed; the envelope
+// binds "soap" to the SOAP 1.1 namespace, and the response element is
 //   <ns1:sessioncloseResponse xmlns:ns1="<service namespace>">
 //     <returnCode>N</returnCode></ns1:sessioncloseResponse>
-// with returnCode unqualified, as elementFormDefault="unqualified" says.
-// (Under "qualified" node writes <ns1:returnCode>, which the toolkit skips:
-// the call would succeed with 0.) Node takes our request as it is: the
-// empty-element tags, the quoted SOAPAction it dispatches on, Content-Length
-// and the line end after the envelope.
+// with returnCode unqualified, as its schema's elementFormDefault=
+// "unqualified" says. Node takes our request as it is: the empty-element
+// tags, the quoted SOAPAction it dispatches on, Content-Length and the line
+// end after the envelope.
+//
+// PHP (server.php, SoapServer under the built-in web server) with a schema
+// whose elementFormDefault is "qualified" writes the children in the service
+// namespace. Its whole answer to bob's call:
+//   HTTP/1.1 200 OK\r\n
+//   Host: 127.0.0.1:3738\r\n
+//   Date: <date>\r\n
+//   Connection: close\r\n
+//   X-Powered-By: PHP/8.2.37\r\n
+//   Content-Type: text/xml; charset=utf-8\r\n
+//   Content-Length: 302\r\n
+//   \r\n
+//   <?xml version="1.0" encoding="UTF-8"?>\n
+//   <SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/"
+//   xmlns:ns1="<service namespace>"><SOAP-ENV:Body><ns1:sessioncloseResponse>
+//   <ns1:returnCode>17</ns1:returnCode></ns1:sessioncloseResponse>
+//   </SOAP-ENV:Body></SOAP-ENV:Envelope>\n
+// (the envelope is one line). PHP reads our unqualified children all the
+// same, and the empty-element tags as "".
 
 #include "InstalledLibrary.h"
-#include "NodeService.h"
 #include "ToolkitReport.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 namespace {
@@ -35,19 +53,9 @@ std::string config(const std::string& user, const std::string& password) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The node service in the build's namespace, for each test.
-class NodeServiceTest : public testing::Test {
-  protected:
-    void SetUp() override { service_.emplace(serviceWsdl()); }
-    void TearDown() override { service_.reset(); }
-
-  private:
-    std::optional<NodeService> service_;
-};
-
-// server.js answers from its table of users: 2 for a wrong password, 3 for
-// an unknown user, 4 for an empty one.
-TEST_F(NodeServiceTest, AnswersTheReturnCodeOfItsUserTable) {
+// The services answer from the table of users.json: 2 for a wrong password,
+// 3 for an unknown user, 4 for an empty one.
+TEST(Interop, AnswersTheReturnCodeOfItsUserTable) {
     struct Case {
         const char* user;
         const char* password;
@@ -56,7 +64,7 @@ TEST_F(NodeServiceTest, AnswersTheReturnCodeOfItsUserTable) {
     const Case cases[] = {
         {"alice", "wonderland", 0},
         {"bob", "s3cret", 17},
-        {"bob", "wonderland", 2},  // node decoded the password and it is not bob's
+        {"bob", "wonderland", 2},  // the service decoded the password and it is not bob's
         {"bob", "s3cre", 2},       // Base64 with padding, decoded all the same
         {"carol", "s3cret", 3},
     };
@@ -70,9 +78,9 @@ TEST_F(NodeServiceTest, AnswersTheReturnCodeOfItsUserTable) {
     }
 }
 
-// Without Valdrin.ini the library sends <userName/><encodedPassword/>; node
-// accepts the empty-element tags and reads both as "".
-TEST_F(NodeServiceTest, EmptyCredentialsReachNodeAsEmptyStrings) {
+// Without Valdrin.ini the library sends <userName/><encodedPassword/>; the
+// service accepts the empty-element tags and reads both as "".
+TEST(Interop, EmptyCredentialsReachTheServiceAsEmptyStrings) {
     InstalledLibrary library;
     const Outcome outcome = library.close();
     EXPECT_EQ(outcome.result, 0) << outcome.report;
@@ -80,9 +88,9 @@ TEST_F(NodeServiceTest, EmptyCredentialsReachNodeAsEmptyStrings) {
 }
 
 // The configuration's bytes are Latin-1: the library writes "&", "<", ">"
-// escaped and 0xE9 as UTF-8, and node reads the name "R&D <ops> é"; the
-// password's bytes come through Base64 unchanged.
-TEST_F(NodeServiceTest, MarkupCharactersAndLatin1ReachNodeIntact) {
+// escaped and 0xE9 as UTF-8, and the service reads the name "R&D <ops> é";
+// the password's bytes come through Base64 unchanged.
+TEST(Interop, MarkupCharactersAndLatin1ArriveIntact) {
     InstalledLibrary library(config("R&D <ops> \xE9", "caf\xE9"));
     Outcome outcome = library.close();
     EXPECT_EQ(outcome.result, 0) << outcome.report;
@@ -94,12 +102,13 @@ TEST_F(NodeServiceTest, MarkupCharactersAndLatin1ReachNodeIntact) {
     EXPECT_EQ(outcome.returnCode, 2) << "the user was found, the password told apart";
 }
 
-// Node sends, with HTTP 500:
+// Both send, with HTTP 500 (node binds "soap", PHP "SOAP-ENV" to the SOAP 1.1
+// namespace):
 //   <soap:Fault><faultcode>soap:Server</faultcode>
 //   <faultstring>session store unavailable</faultstring>
 //   <detail><reason>disk full</reason></detail></soap:Fault>
 // The toolkit names the code with its own prefix for the SOAP 1.1 namespace.
-TEST_F(NodeServiceTest, SoapFaultIsReportedAsNodeSentIt) {
+TEST(Interop, SoapFaultIsReportedAsSent) {
     InstalledLibrary library(config("mallory", "hunter2"));
     const Outcome outcome = library.close(4242);
     EXPECT_EQ(outcome.result, 1);
@@ -109,15 +118,7 @@ TEST_F(NodeServiceTest, SoapFaultIsReportedAsNodeSentIt) {
         EXPECT_TRUE(contains(outcome.report, field)) << field << " in " << outcome.report;
 }
 
-// The same service in a namespace that is not the build's.
-class ForeignNamespaceTest : public testing::Test {
-  protected:
-    void SetUp() override { service_.emplace(foreignWsdl()); }
-    void TearDown() override { service_.reset(); }
-
-  private:
-    std::optional<NodeService> service_;
-};
+// The services in a namespace that is not the build's.
 
 // Node finds no operation for our SOAPAction (it ignores the element's
 // namespace but dispatches on the action) and answers HTTP 500 with a SOAP
@@ -129,7 +130,7 @@ class ForeignNamespaceTest : public testing::Test {
 // Reading SOAP 1.1, the toolkit takes the fault but finds no faultcode or
 // faultstring in it, so the report carries the toolkit's own defaults and
 // none of node's texts.
-TEST_F(ForeignNamespaceTest, NodesFaultForAnUnknownActionIsReportedWithTheToolkitsDefaults) {
+TEST(NodeForeignNamespace, NodesFaultForAnUnknownActionIsReportedWithTheToolkitsDefaults) {
     InstalledLibrary library(config("alice", "wonderland"));
     const Outcome outcome = library.close(4242);
     EXPECT_EQ(outcome.result, 1);
@@ -139,6 +140,22 @@ TEST_F(ForeignNamespaceTest, NodesFaultForAnUnknownActionIsReportedWithTheToolki
                               "Detail: [no detail]"})
         EXPECT_TRUE(contains(outcome.report, field)) << field << " in " << outcome.report;
     EXPECT_FALSE(contains(outcome.report, "TypeError")) << outcome.report;
+}
+
+// PHP dispatches on the request element's name and namespace, finds no
+// operation for ours and answers HTTP 500 with
+//   <SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>
+//   <faultstring>Procedure 'sessionclose' not present</faultstring></SOAP-ENV:Fault>
+TEST(PhpForeignNamespace, PhpsFaultForAnUnknownElementIsReportedAsSent) {
+    InstalledLibrary library(config("alice", "wonderland"));
+    const Outcome outcome = library.close(4242);
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.returnCode, 4242);
+    EXPECT_EQ(outcome.report, toolkitReport(serviceEndpoint));
+    EXPECT_EQ(outcome.report,
+              "SOAP 1.1 fault SOAP-ENV:Server [no subcode]\n"
+              "\"Procedure 'sessionclose' not present\"\n"
+              "Detail: [no detail]\n");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "InstalledLibrary.h"
 #include "Messages.h"
 #include "OutputCapture.h"
-#include "ProcessUsage.h"
 #include "ScriptedPeer.h"
 #include "Socket.h"
 
@@ -181,7 +180,6 @@ TEST(HostSafety, ACancelledThreadUnwindsOutOfTheCall) {
     peer.enqueue(silence());
     peer.enqueue(answer(returnCodeAnswer(5)));
     const InstalledLibrary library("[CFG]\nUSER=alice\n");  // no TIMEOUT: the wait has no end
-    const long descriptorsBefore = openDescriptors();
 
     Call call{&library};
     pthread_t thread;
@@ -194,7 +192,7 @@ TEST(HostSafety, ACancelledThreadUnwindsOutOfTheCall) {
     EXPECT_EQ(end, PTHREAD_CANCELED);
     EXPECT_EQ(call.result, -1) << "the call returned instead of unwinding";
 
-    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the cancelled call's connection was left open";
+    EXPECT_EQ(libraryConnection(), invalidSocket) << "the cancelled call's connection was left open";
     const Outcome next = library.close();
     EXPECT_EQ(next.result, 0) << next.report;
     EXPECT_EQ(next.returnCode, 5);

@@ -26,11 +26,21 @@ endif()
 # quarters of a call's instructions; our messages hold no such values, so the
 # toolkit's tunable sizes are set small. Both change struct soap, so every
 # translation unit that includes stdsoap2.h must see them: PUBLIC.
-add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp)
+if(WIN32)
+    set(wiping_free ${PROJECT_SOURCE_DIR}/library/platform/win32/WipingFree.cpp)
+else()
+    set(wiping_free ${PROJECT_SOURCE_DIR}/library/platform/posix/WipingFree.cpp)
+endif()
+add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp ${wiping_free})
 target_include_directories(gsoap_runtime PUBLIC ${GSOAP_SOURCE_DIR})
 target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES SOAP_PTRHASH=32 SOAP_IDHASH=19)
+# The blocks the runtime frees may hold secrets (a peer may repeat the
+# password): the header sets the runtime's SOAP_FREE hook, which wipes each
+# block before freeing it.
 # Third-party code: built as shipped, its warnings are not ours to fix.
-target_compile_options(gsoap_runtime PRIVATE -w)
+set_source_files_properties(${GSOAP_SOURCE_DIR}/stdsoap2.cpp PROPERTIES
+    COMPILE_OPTIONS "-w;-include;${PROJECT_SOURCE_DIR}/library/platform/WipingFree.h")
+target_link_libraries(gsoap_runtime PRIVATE valdrin_warnings)
 if(WIN32)
     target_link_libraries(gsoap_runtime PUBLIC ws2_32)
 endif()

@@ -9,11 +9,11 @@ namespace valdrin::test {
 
 InstalledLibrary::InstalledLibrary(std::optional<std::string> config) {
     const std::filesystem::path built = VALDRIN_LIBRARY_FILE;
-    const auto installed = dir_.path() / built.filename();
-    std::filesystem::copy_file(built, installed);
+    file_ = dir_.path() / built.filename();
+    std::filesystem::copy_file(built, file_);
     if (config)
         writeConfig(*config);
-    library_ = DynamicLibrary(installed);
+    library_ = DynamicLibrary(file_);
     closeTramok_ = reinterpret_cast<decltype(closeTramok_)>(library_.symbol("Valdrin_API_closeTramok"));
     if (!closeTramok_)
         throw std::runtime_error("the library has no Valdrin_API_closeTramok");

@@ -8,6 +8,7 @@
 
 #include "Valdrin.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,7 @@ class InstalledLibrary {
 
     void writeConfig(const std::string& config) const;
     const TempDir& directory() const { return dir_; }
+    const std::filesystem::path& file() const { return file_; }  // the installed copy
 
     // Calls the export with an integer holding `initial`, capturing stderr.
     Outcome close(int initial = 4242) const;
@@ -35,6 +37,7 @@ class InstalledLibrary {
 
   private:
     TempDir dir_;
+    std::filesystem::path file_;
     DynamicLibrary library_;
     int(VALDRIN_CALL* closeTramok_)(int*) = nullptr;
 };

@@ -24,17 +24,17 @@ int closeSession(int& returnCode) {
     return 1;
 }
 
-}  // namespace
-
-extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode) {
-    if (!returnCode) {
-        std::fputs("Valdrin_API_closeTramok: returnCode is a null pointer; nothing was sent\n", stderr);
-        return 1;
-    }
-    // Nothing thrown may cross into the host, except the unwinding by which
-    // the C library cancels the calling thread: it must go on through.
+// Nothing thrown may cross into the host, except the unwinding by which the
+// C library cancels the calling thread: it must go on through. That
+// unwinding carries no C++ object, so its handler binds a reference to null
+// as the C++ runtime means it to, which the undefined-behaviour sanitizer
+// would take for a fault.
+#if defined(__GNUC__)
+__attribute__((no_sanitize_undefined))
+#endif
+int closeSessionWithin(int& returnCode) {
     try {
-        return closeSession(*returnCode);
+        return closeSession(returnCode);
     } catch (const std::bad_alloc&) {
         std::fputs("Valdrin_API_closeTramok: out of memory\n", stderr);
     } catch (abi::__forced_unwind&) {
@@ -43,4 +43,14 @@ extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode)
         std::fputs("Valdrin_API_closeTramok: internal error\n", stderr);
     }
     return 1;
+}
+
+}  // namespace
+
+extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode) {
+    if (!returnCode) {
+        std::fputs("Valdrin_API_closeTramok: returnCode is a null pointer; nothing was sent\n", stderr);
+        return 1;
+    }
+    return closeSessionWithin(*returnCode);
 }

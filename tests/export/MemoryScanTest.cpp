@@ -80,6 +80,9 @@ Scan scanAfterCall(const std::string& password, const std::optional<Reply>& repl
 }
 
 TEST(MemoryScan, NoSecretIsLeftAfterACall) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is terabytes of mappings to search";
+#endif
     const std::string shortPassword = "wonderland";                     // held inside a string object
     const std::string longPassword = "correct-horse-battery-staple-7";  // held on the heap
     const std::string echo = "P=" + longPassword + " B=Y29ycmVjdC1ob3JzZS1iYXR0ZXJ5LXN0YXBsZS03";

@@ -160,11 +160,30 @@ std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view se
     return *std::max_element(reached.begin(), reached.end());
 }
 
-std::size_t secretsEnd(std::string_view text, std::size_t at, Secrets secrets) {
+// What the toolkit keeps of a character it decodes into one byte: a blank
+// (0x20 or less) or a colon ends a word of qualified names.
+bool endsWord(std::uint32_t code) { return (code & 0xFF) <= 0x20 || (code & 0xFF) == ':'; }
+
+// The furthest end of a match that begins at `at` of any secret or, read as
+// qualified names, of any word of a secret.
+std::size_t secretsEnd(std::string_view text, std::size_t at, Secrets secrets, FieldReading reading) {
     std::size_t end = at;
-    for (const std::string_view secret : secrets)
-        if (!secret.empty())
-            end = std::max(end, secretEnd(text, at, secret));
+    for (const std::string_view secret : secrets) {
+        if (reading == FieldReading::text) {
+            if (!secret.empty())
+                end = std::max(end, secretEnd(text, at, secret));
+            continue;
+        }
+        for (std::size_t word = 0, next = 0; next <= secret.size();) {
+            const Character character = next < secret.size() ? firstCharacter(secret.substr(next)) : Character{' ', 1};
+            if (endsWord(character.code)) {
+                if (next > word)
+                    end = std::max(end, secretEnd(text, at, secret.substr(word, next - word)));
+                word = next + character.size;
+            }
+            next += character.size;
+        }
+    }
     return end;
 }
 
@@ -203,7 +222,7 @@ std::string_view fieldText(const soap& context, const char* field) {
 
 }  // namespace
 
-std::size_t printableField(std::string_view text, Secrets secrets, char* out) noexcept {
+std::size_t printableField(std::string_view text, Secrets secrets, char* out, FieldReading reading) noexcept {
     std::size_t length = 0;
     const auto append = [&](std::string_view piece) {
         std::memcpy(out + length, piece.data(), piece.size());
@@ -213,15 +232,15 @@ std::size_t printableField(std::string_view text, Secrets secrets, char* out) no
         char escape[16];
         std::string_view piece;
         std::size_t next;
-        if (const std::size_t end = secretsEnd(text, at, secrets); end > at) {
+        if (const std::size_t end = secretsEnd(text, at, secrets, reading); end > at) {
             next = end;  // and through every match that begins inside this one
             for (std::size_t inside = at + 1; inside < next; ++inside)
-                next = std::max(next, secretsEnd(text, inside, secrets));
+                next = std::max(next, secretsEnd(text, inside, secrets, reading));
             piece = mask;
         } else {
             Character character = firstCharacter(text.substr(at));
             for (std::size_t inside = at + 1; inside < at + character.size; ++inside)
-                if (secretsEnd(text, inside, secrets) > inside)  // a secret's bytes begin inside it
+                if (secretsEnd(text, inside, secrets, reading) > inside)  // a secret's bytes begin inside it
                     character = {byteAt(text, at), 1};
             next = at + character.size;
             piece = printable(text.substr(at, character.size), character.code, escape);
@@ -247,30 +266,36 @@ void printFaultReport(soap& context, Secrets secrets, std::FILE* out) {
     }
     if (!*code)
         soap_set_fault(&context);  // a failure of our side: the toolkit names it
-    const char** fields[] = {
-        soap_faultcode(&context),
-        context.version == 2 && soap_fault_subcode(&context) ? soap_faultsubcode(&context) : nullptr,
-        soap_faultstring(&context),
-        soap_faultdetail(&context),
+    struct Field {
+        const char** text;  // where the fault holds it; null when it has none
+        FieldReading reading;
+        const char* given = nullptr;
     };
-    const char* given[std::size(fields)] = {};
+    Field fields[] = {
+        {soap_faultcode(&context), FieldReading::qualifiedNames},
+        {context.version == 2 && soap_fault_subcode(&context) ? soap_faultsubcode(&context) : nullptr,
+         FieldReading::qualifiedNames},
+        {soap_faultstring(&context), FieldReading::text},
+        {soap_faultdetail(&context), FieldReading::text},
+    };
     const std::unique_ptr<char[]> printed(new (std::nothrow) char[std::size(fields) * printedFieldCapacity]);
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-        if (!fields[i] || !*fields[i])
+    char* next = printed.get();
+    for (Field& field : fields) {
+        if (!field.text || !*field.text)
             continue;
-        given[i] = *fields[i];
-        if (!printed) {
-            *fields[i] = mask.data();
-            continue;
+        field.given = *field.text;
+        if (printed) {
+            printableField(fieldText(context, field.given), secrets, next, field.reading);
+            *field.text = next;
+            next += printedFieldCapacity;
+        } else {
+            *field.text = mask.data();
         }
-        char* field = &printed[i * printedFieldCapacity];
-        printableField(fieldText(context, given[i]), secrets, field);
-        *fields[i] = field;
     }
     soap_print_fault(&context, out);
-    for (std::size_t i = 0; i < std::size(fields); ++i)
-        if (given[i])
-            *fields[i] = given[i];  // the printed texts go with `printed`
+    for (const Field& field : fields)
+        if (field.given)
+            *field.text = field.given;  // the printed texts go with `printed`
 }
 
 }  // namespace valdrin

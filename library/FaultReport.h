@@ -17,6 +17,12 @@ inline constexpr std::size_t printedFieldLimit = 1024;
 inline constexpr std::string_view fieldCutMarker = "... [cut]";
 inline constexpr std::size_t printedFieldCapacity = printedFieldLimit + fieldCutMarker.size() + 1;  // and its NUL
 
+// How the toolkit read a field: as text, or as qualified names (the fault
+// code and subcode), which it splits at blanks and whose prefixes it
+// rewrites, so that there a secret is masked word by word: its runs of
+// characters other than blanks and colons, as the toolkit keeps them.
+enum class FieldReading { text, qualifiedNames };
+
 // Writes `text` as the report prints a field into `out`, which holds
 // printedFieldCapacity bytes, zero-terminated, and returns its length:
 // - every occurrence of a non-empty secret becomes "***", also where the
@@ -26,7 +32,8 @@ inline constexpr std::size_t printedFieldCapacity = printedFieldLimit + fieldCut
 // - control characters (C0, DEL and C1, as one byte or in UTF-8) and the
 //   backslash are escaped as in C: \n \r \t \\, the others \xhh by byte;
 // - it is cut after printedFieldLimit bytes, the marker added.
-std::size_t printableField(std::string_view text, Secrets secrets, char* out) noexcept;
+std::size_t printableField(std::string_view text, Secrets secrets, char* out,
+                           FieldReading reading = FieldReading::text) noexcept;
 
 // Writes the toolkit's three-line fault report of `context` to `out` with
 // every field (fault code, SOAP 1.2 subcode, string, detail) made printable

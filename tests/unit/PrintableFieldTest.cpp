@@ -9,9 +9,10 @@
 
 namespace {
 
-std::string printable(std::string_view text, valdrin::Secrets secrets) {
+std::string printable(std::string_view text, valdrin::Secrets secrets,
+                      valdrin::FieldReading reading = valdrin::FieldReading::text) {
     std::string out(valdrin::printedFieldCapacity, '?');
-    out.resize(valdrin::printableField(text, secrets, out.data()));
+    out.resize(valdrin::printableField(text, secrets, out.data(), reading));
     return out;
 }
 
@@ -83,6 +84,13 @@ TEST(PrintableField, MasksSecretsThatLookLikeMarkup) {
         },
         {"QUJD", "QU", ""});
     expectRows({{"overlapping occurrences go as one", "xababay", "x***y"}}, {"aba"});
+    // In a fault code the toolkit splits at blanks and rewrites prefixes:
+    // "ns1:my pass:word" comes back as 'ns1:my "":word'.
+    EXPECT_EQ(printable("ns1:my \"\":word", {"my pass:word"}, valdrin::FieldReading::qualifiedNames),
+              "ns1:*** \"\":***");
+    EXPECT_EQ(printable("ns1:Tom&Jerry", {"Tom&Jerry\xD0\x96"}, valdrin::FieldReading::qualifiedNames), "ns1:***")
+        << "U+0416 is kept as 0x16, a blank";
+    EXPECT_EQ(printable("my word", {"my pass:word"}), "my word") << "text is masked only whole";
     // Masked before escaping: a secret with a control character in it.
     expectRows({{"tab", "a\tb", "***"}, {"backslash", "a\\tb", "a\\\\tb"}}, {"a\tb"});
 }

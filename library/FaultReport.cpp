@@ -106,11 +106,17 @@ class Positions {
     // Where a CDATA section closes or opens at a position, the positions
     // after it, and after any that follows.
     void addSectionBoundaries(std::string_view text) {
-        for (std::size_t i = 0; i < count_; ++i)  // grows as it goes: a close followed by an open
-            for (const std::string_view boundary : {std::string_view("]]>"), std::string_view("<![CDATA[")})
-                if (startsWith(text.substr(items_[i]), boundary))
-                    add(items_[i] + boundary.size());
+        for (std::size_t i = 0; i < count_; ++i) {  // grows as it goes: a close followed by an open
+            const std::string_view rest = text.substr(items_[i]);
+            if (rest.empty() || (rest[0] != ']' && rest[0] != '<'))
+                continue;
+            if (startsWith(rest, "]]>"))
+                add(items_[i] + 3);
+            else if (startsWith(rest, "<![CDATA["))
+                add(items_[i] + 9);
+        }
     }
+    void clear() { count_ = 0; }
     const std::size_t* begin() const { return items_; }
     const std::size_t* end() const { return items_ + count_; }
     bool empty() const { return count_ == 0; }
@@ -122,47 +128,65 @@ class Positions {
     bool overflowed_ = false;
 };
 
+// How the characters of a secret are taken: as UTF-8 (what a peer that
+// decodes the bytes as UTF-8 writes back), or each byte as a Latin-1
+// character (what one that takes them for Latin-1 writes back).
+enum class SecretCharacters { utf8, latin1 };
+
 // The furthest end of a match of the non-empty `secret` that begins at `at`
 // in `text`; `at` when none begins there. A character of the secret may
 // stand in the text as its own bytes, as the same character in UTF-8 or as
 // one byte (Latin-1; beyond it, the low byte, which is what the toolkit
 // keeps of a character it decodes), or as a character reference to it. The
 // positions are followed side by side, so the cost is linear in the secret.
-std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view secret) {
-    Positions reached;
-    reached.add(at);
+std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view secret, SecretCharacters characters) {
+    Positions both[2];
+    Positions* reached = &both[0];
+    Positions* advanced = &both[1];
+    reached->add(at);
     for (std::size_t next = 0; next < secret.size();) {
-        const Character wanted = firstCharacter(secret.substr(next));
+        const Character wanted = characters == SecretCharacters::utf8 ? firstCharacter(secret.substr(next))
+                                                                       : Character{byteAt(secret, next), 1};
         const std::string_view bytes = secret.substr(next, wanted.size);
         next += wanted.size;
-        Positions advanced;
-        for (const std::size_t position : reached) {
+        advanced->clear();
+        for (const std::size_t position : *reached) {
             const std::string_view rest = text.substr(position);
             if (rest.empty())
                 continue;
-            if (startsWith(rest, bytes))
-                advanced.add(position + bytes.size());
-            if (const Character found = firstCharacter(rest); found.code == wanted.code)
-                advanced.add(position + found.size);
-            if (byteAt(rest, 0) == (wanted.code & 0xFF))
-                advanced.add(position + 1);
-            if (const Character found = firstReference(rest); found.size && found.code == wanted.code)
-                advanced.add(position + found.size);
+            const unsigned char first = byteAt(rest, 0);
+            if (first == (wanted.code & 0xFF))  // the byte, or what the toolkit keeps of the character
+                advanced->add(position + 1);
+            if (first >= 0x80) {  // ASCII needs no more: its bytes and its UTF-8 are that byte
+                if (startsWith(rest, bytes))
+                    advanced->add(position + bytes.size());
+                if (const Character found = firstCharacter(rest); found.code == wanted.code)
+                    advanced->add(position + found.size);
+            } else if (const Character found = firstReference(rest); found.size && found.code == wanted.code) {
+                advanced->add(position + found.size);
+            }
         }
         if (next < secret.size())
-            advanced.addSectionBoundaries(text);
-        if (advanced.empty())
+            advanced->addSectionBoundaries(text);
+        if (advanced->empty())
             return at;
-        if (advanced.overflowed())  // past understanding: masking the rest is the safe side
+        if (advanced->overflowed())  // past understanding: masking the rest is the safe side
             return text.size();
-        reached = advanced;
+        std::swap(reached, advanced);
     }
-    return *std::max_element(reached.begin(), reached.end());
+    return *std::max_element(reached->begin(), reached->end());
 }
 
 // What the toolkit keeps of a character it decodes into one byte: a blank
 // (0x20 or less) or a colon ends a word of qualified names.
 bool endsWord(std::uint32_t code) { return (code & 0xFF) <= 0x20 || (code & 0xFF) == ':'; }
+
+// The end of a match that begins at `at` of the non-empty `secret` in
+// either way of taking its characters (for ASCII they are the same).
+std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view secret) {
+    const std::size_t end = secretEnd(text, at, secret, SecretCharacters::utf8);
+    return end > at ? end : secretEnd(text, at, secret, SecretCharacters::latin1);
+}
 
 // The furthest end of a match that begins at `at` of any secret or, read as
 // qualified names, of any word of a secret.

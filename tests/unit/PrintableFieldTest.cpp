@@ -71,6 +71,21 @@ TEST(PrintableField, MasksSecretsThatLookLikeMarkup) {
         {"x]]>y"});
     expectRows(
         {
+            // A peer that takes the bytes for Latin-1 writes them back so.
+            {"UTF-8 of the bytes as Latin-1", "\xC3\x83\xC2\xA9!", "***!"},
+            {"references to the bytes", "&#195;&#169;!", "***!"},
+        },
+        {"\xC3\xA9"});
+    expectRows(
+        {
+            // A password in Latin-1: no UTF-8 in it.
+            {"raw", "caf\xE9", "***"},
+            {"in UTF-8", "caf\xC3\xA9", "***"},
+            {"as a reference", "caf&#233;", "***"},
+        },
+        {"caf\xE9"});
+    expectRows(
+        {
             // The toolkit keeps the low byte of a decoded character beyond Latin-1.
             {"UTF-8", "(\xD0\x96)", "(***)"},
             {"reference", "(&#1046;)", "(***)"},

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -295,16 +294,25 @@ void printFaultReport(soap& context, Secrets secrets, std::FILE* out) {
         FieldReading reading;
         const char* given = nullptr;
     };
-    Field fields[] = {
+    constexpr std::size_t fieldCount = 4;  // code, subcode, string, detail
+    struct Fields {
+        Field items[fieldCount];
+        ~Fields() {  // also when the thread is cancelled while the report is written
+            for (const Field& field : items)
+                if (field.given)
+                    *field.text = field.given;  // the printed texts go with `printed`
+        }
+    };
+    const std::unique_ptr<char[]> printed(new (std::nothrow) char[fieldCount * printedFieldCapacity]);
+    Fields fields{{
         {soap_faultcode(&context), FieldReading::qualifiedNames},
         {context.version == 2 && soap_fault_subcode(&context) ? soap_faultsubcode(&context) : nullptr,
          FieldReading::qualifiedNames},
         {soap_faultstring(&context), FieldReading::text},
         {soap_faultdetail(&context), FieldReading::text},
-    };
-    const std::unique_ptr<char[]> printed(new (std::nothrow) char[std::size(fields) * printedFieldCapacity]);
+    }};
     char* next = printed.get();
-    for (Field& field : fields) {
+    for (Field& field : fields.items) {
         if (!field.text || !*field.text)
             continue;
         field.given = *field.text;
@@ -317,9 +325,6 @@ void printFaultReport(soap& context, Secrets secrets, std::FILE* out) {
         }
     }
     soap_print_fault(&context, out);
-    for (const Field& field : fields)
-        if (field.given)
-            *field.text = field.given;  // the printed texts go with `printed`
 }
 
 }  // namespace valdrin

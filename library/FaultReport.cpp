@@ -3,47 +3,327 @@
 #include "soapH.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
 
 namespace valdrin {
 namespace {
 
-void maskField(soap& context, const char** field, std::initializer_list<std::string_view> secrets) {
-    if (!field || !*field)
-        return;
-    const std::string masked = maskSecrets(*field, secrets);
-    if (masked != *field)
-        if (const char* copy = soap_strdup(&context, masked.c_str()))
-            *field = copy;  // owned by the context, like the text it replaces
+constexpr std::string_view mask = "***";
+
+// One character of a text: its code and the number of bytes it takes.
+struct Character {
+    std::uint32_t code = 0;
+    std::size_t size = 0;
+};
+
+unsigned char byteAt(std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); }
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The well-formed UTF-8 sequence that the non-empty `text` starts with, or
+// else its first byte alone, read as Latin-1.
+Character firstCharacter(std::string_view text) {
+    const unsigned char lead = byteAt(text, 0);
+    std::size_t size = 0;
+    std::uint32_t code = 0, least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        size = 2, code = lead & 0x1Fu, least = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        size = 3, code = lead & 0x0Fu, least = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        size = 4, code = lead & 0x07u, least = 0x10000;
+    if (size == 0 || size > text.size())
+        return {lead, 1};
+    for (std::size_t i = 1; i < size; ++i) {
+        if ((byteAt(text, i) & 0xC0) != 0x80)
+            return {lead, 1};
+        code = code << 6 | (byteAt(text, i) & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {lead, 1};
+    return {code, size};
+}
+
+int digitValue(char c, unsigned base) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The character reference that `text` starts with: one of XML's five named
+// ones, or a numeric one, decimal or hexadecimal ("&#x" or "&#X", digits of
+// either case, any number of leading zeros). Size 0 when there is none.
+Character firstReference(std::string_view text) {
+    static constexpr std::pair<std::string_view, char> named[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    if (text.empty() || text[0] != '&')
+        return {};
+    for (const auto& [name, character] : named)
+        if (startsWith(text, name))
+            return {static_cast<unsigned char>(character), name.size()};
+    if (text.size() < 2 || text[1] != '#')
+        return {};
+    std::size_t at = 2;
+    unsigned base = 10;
+    if (at < text.size() && (text[at] == 'x' || text[at] == 'X'))
+        base = 16, ++at;
+    const std::size_t firstDigit = at;
+    std::uint32_t code = 0;
+    for (int digit; at < text.size() && (digit = digitValue(text[at], base)) >= 0; ++at) {
+        code = code * base + static_cast<std::uint32_t>(digit);
+        if (code > 0x10FFFF)
+            return {};
+    }
+    if (at == firstDigit || at == text.size() || text[at] != ';')
+        return {};
+    return {code, at + 1};
+}
+
+// The text positions a partial match may have reached. A handful at most:
+// only a secret that reads as references of itself keeps more than one
+// alive for long.
+class Positions {
+  public:
+    static constexpr std::size_t capacity = 16;
+
+    void add(std::size_t position) {
+        if (std::find(items_, items_ + count_, position) != items_ + count_)
+            return;
+        if (count_ == capacity)
+            overflowed_ = true;
+        else
+            items_[count_++] = position;
+    }
+    // Where a CDATA section closes or opens at a position, the positions
+    // after it, and after any that follows.
+    void addSectionBoundaries(std::string_view text) {
+        for (std::size_t i = 0; i < count_; ++i) {  // grows as it goes: a close followed by an open
+            const std::string_view rest = text.substr(items_[i]);
+            if (rest.empty() || (rest[0] != ']' && rest[0] != '<'))
+                continue;
+            if (startsWith(rest, "]]>"))
+                add(items_[i] + 3);
+            else if (startsWith(rest, "<![CDATA["))
+                add(items_[i] + 9);
+        }
+    }
+    void clear() { count_ = 0; }
+    const std::size_t* begin() const { return items_; }
+    const std::size_t* end() const { return items_ + count_; }
+    bool empty() const { return count_ == 0; }
+    bool overflowed() const { return overflowed_; }
+
+  private:
+    std::size_t items_[capacity];
+    std::size_t count_ = 0;
+    bool overflowed_ = false;
+};
+
+// How the characters of a secret are taken: as UTF-8 (what a peer that
+// decodes the bytes as UTF-8 writes back), or each byte as a Latin-1
+// character (what one that takes them for Latin-1 writes back).
+enum class SecretCharacters { utf8, latin1 };
+
+// The furthest end of a match of the non-empty `secret` that begins at `at`
+// in `text`; `at` when none begins there. A character of the secret may
+// stand in the text as its own bytes, as the same character in UTF-8 or as
+// one byte (Latin-1; beyond it, the low byte, which is what the toolkit
+// keeps of a character it decodes), or as a character reference to it. The
+// positions are followed side by side, so the cost is linear in the secret.
+std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view secret, SecretCharacters characters) {
+    Positions both[2];
+    Positions* reached = &both[0];
+    Positions* advanced = &both[1];
+    reached->add(at);
+    for (std::size_t next = 0; next < secret.size();) {
+        const Character wanted = characters == SecretCharacters::utf8 ? firstCharacter(secret.substr(next))
+                                                                       : Character{byteAt(secret, next), 1};
+        const std::string_view bytes = secret.substr(next, wanted.size);
+        next += wanted.size;
+        advanced->clear();
+        for (const std::size_t position : *reached) {
+            const std::string_view rest = text.substr(position);
+            if (rest.empty())
+                continue;
+            const unsigned char first = byteAt(rest, 0);
+            if (first == (wanted.code & 0xFF))  // the byte, or what the toolkit keeps of the character
+                advanced->add(position + 1);
+            if (first >= 0x80) {  // ASCII needs no more: its bytes and its UTF-8 are that byte
+                if (startsWith(rest, bytes))
+                    advanced->add(position + bytes.size());
+                if (const Character found = firstCharacter(rest); found.code == wanted.code)
+                    advanced->add(position + found.size);
+            } else if (const Character found = firstReference(rest); found.size && found.code == wanted.code) {
+                advanced->add(position + found.size);
+            }
+        }
+        if (next < secret.size())
+            advanced->addSectionBoundaries(text);
+        if (advanced->empty())
+            return at;
+        if (advanced->overflowed())  // past understanding: masking the rest is the safe side
+            return text.size();
+        std::swap(reached, advanced);
+    }
+    return *std::max_element(reached->begin(), reached->end());
+}
+
+// What the toolkit keeps of a character it decodes into one byte: a blank
+// (0x20 or less) or a colon ends a word of qualified names.
+bool endsWord(std::uint32_t code) { return (code & 0xFF) <= 0x20 || (code & 0xFF) == ':'; }
+
+// The end of a match that begins at `at` of the non-empty `secret` in
+// either way of taking its characters (for ASCII they are the same).
+std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view secret) {
+    const std::size_t end = secretEnd(text, at, secret, SecretCharacters::utf8);
+    return end > at ? end : secretEnd(text, at, secret, SecretCharacters::latin1);
+}
+
+// The furthest end of a match that begins at `at` of any secret or, read as
+// qualified names, of any word of a secret.
+std::size_t secretsEnd(std::string_view text, std::size_t at, Secrets secrets, FieldReading reading) {
+    std::size_t end = at;
+    for (const std::string_view secret : secrets) {
+        if (reading == FieldReading::text) {
+            if (!secret.empty())
+                end = std::max(end, secretEnd(text, at, secret));
+            continue;
+        }
+        for (std::size_t word = 0, next = 0; next <= secret.size();) {
+            const Character character = next < secret.size() ? firstCharacter(secret.substr(next)) : Character{' ', 1};
+            if (endsWord(character.code)) {
+                if (next > word)
+                    end = std::max(end, secretEnd(text, at, secret.substr(word, next - word)));
+                word = next + character.size;
+            }
+            next += character.size;
+        }
+    }
+    return end;
+}
+
+// The character `bytes` (of code `code`) as printed: as it is, or escaped
+// when it is a control character or the backslash, which is escaped so that
+// an escape in the report always means a control character in the field.
+std::string_view printable(std::string_view bytes, std::uint32_t code, char (&escape)[16]) {
+    switch (code) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\\': return "\\\\";
+    }
+    if (code >= 0x20 && (code < 0x7F || code > 0x9F))
+        return bytes;
+    static constexpr char hex[] = "0123456789abcdef";
+    std::size_t length = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        for (const char e : {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]})
+            escape[length++] = e;
+    }
+    return {escape, length};
+}
+
+// The text of a field as the toolkit gave it; a message the toolkit composed
+// in its own buffer, from the system's error text among others, without a
+// trailing line end.
+std::string_view fieldText(const soap& context, const char* field) {
+    std::string_view text = field;
+    if (field == context.msgbuf)
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace
 
-std::string maskSecrets(std::string text, std::initializer_list<std::string_view> secrets) {
-    static constexpr std::string_view mask = "***";
-    // Longest first, so that a secret holding another is masked whole.
-    std::vector<std::string_view> longestFirst(secrets);
-    std::sort(longestFirst.begin(), longestFirst.end(),
-              [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
-    for (const std::string_view secret : longestFirst) {
-        if (secret.empty())
-            continue;
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + mask.size()))
-            text.replace(at, secret.size(), mask);
+std::size_t printableField(std::string_view text, Secrets secrets, char* out, FieldReading reading) noexcept {
+    std::size_t length = 0;
+    const auto append = [&](std::string_view piece) {
+        std::memcpy(out + length, piece.data(), piece.size());
+        length += piece.size();
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        char escape[16];
+        std::string_view piece;
+        std::size_t next;
+        if (const std::size_t end = secretsEnd(text, at, secrets, reading); end > at) {
+            next = end;  // and through every match that begins inside this one
+            for (std::size_t inside = at + 1; inside < next; ++inside)
+                next = std::max(next, secretsEnd(text, inside, secrets, reading));
+            piece = mask;
+        } else {
+            Character character = firstCharacter(text.substr(at));
+            for (std::size_t inside = at + 1; inside < at + character.size; ++inside)
+                if (secretsEnd(text, inside, secrets, reading) > inside)  // a secret's bytes begin inside it
+                    character = {byteAt(text, at), 1};
+            next = at + character.size;
+            piece = printable(text.substr(at, character.size), character.code, escape);
+        }
+        if (length + piece.size() > printedFieldLimit) {
+            append(fieldCutMarker);
+            break;
+        }
+        append(piece);
+        at = next;
     }
-    return text;
+    out[length] = '\0';
+    return length;
 }
 
-void printFaultReport(soap& context, std::initializer_list<std::string_view> secrets, std::FILE* out) {
+void printFaultReport(soap& context, Secrets secrets, std::FILE* out) {
     if (!context.error)
         return;
-    if (const char** code = soap_faultcode(&context); code && !*code)
+    const char** code = soap_faultcode(&context);
+    if (!code) {  // no fault record could be made: the toolkit's report would have none to show
+        std::fputs("Valdrin_API_closeTramok: out of memory\n", out);
+        return;
+    }
+    if (!*code)
         soap_set_fault(&context);  // a failure of our side: the toolkit names it
-    maskField(context, soap_faultcode(&context), secrets);
-    if (context.version == 2)
-        maskField(context, soap_faultsubcode(&context), secrets);
-    maskField(context, soap_faultstring(&context), secrets);
-    maskField(context, soap_faultdetail(&context), secrets);
+    struct Field {
+        const char** text;  // where the fault holds it; null when it has none
+        FieldReading reading;
+        const char* given = nullptr;
+    };
+    constexpr std::size_t fieldCount = 4;  // code, subcode, string, detail
+    struct Fields {
+        Field items[fieldCount];
+        ~Fields() {  // also when the thread is cancelled while the report is written
+            for (const Field& field : items)
+                if (field.given)
+                    *field.text = field.given;  // the printed texts go with `printed`
+        }
+    };
+    const std::unique_ptr<char[]> printed(new (std::nothrow) char[fieldCount * printedFieldCapacity]);
+    Fields fields{{
+        {soap_faultcode(&context), FieldReading::qualifiedNames},
+        {context.version == 2 && soap_fault_subcode(&context) ? soap_faultsubcode(&context) : nullptr,
+         FieldReading::qualifiedNames},
+        {soap_faultstring(&context), FieldReading::text},
+        {soap_faultdetail(&context), FieldReading::text},
+    }};
+    char* next = printed.get();
+    for (Field& field : fields.items) {
+        if (!field.text || !*field.text)
+            continue;
+        field.given = *field.text;
+        if (printed) {
+            printableField(fieldText(context, field.given), secrets, next, field.reading);
+            *field.text = next;
+            next += printedFieldCapacity;
+        } else {
+            *field.text = mask.data();
+        }
+    }
     soap_print_fault(&context, out);
 }
 

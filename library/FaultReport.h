@@ -1,20 +1,47 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 struct soap;
 
 namespace valdrin {
 
-// `text` with every occurrence of each non-empty secret replaced by "***".
-std::string maskSecrets(std::string text, std::initializer_list<std::string_view> secrets);
+using Secrets = std::initializer_list<std::string_view>;
 
-// Writes the toolkit's three-line fault report of `context` to `out`, with
-// the secrets masked wherever the peer's fault code, subcode, string or
-// detail repeat them. Nothing is written when the context holds no error.
-void printFaultReport(soap& context, std::initializer_list<std::string_view> secrets, std::FILE* out);
+// A field of the report is printed with at most this many bytes; a longer
+// one is cut at a whole character, escape or mask and ends in the marker.
+inline constexpr std::size_t printedFieldLimit = 1024;
+inline constexpr std::string_view fieldCutMarker = "... [cut]";
+inline constexpr std::size_t printedFieldCapacity = printedFieldLimit + fieldCutMarker.size() + 1;  // and its NUL
+
+// How the toolkit read a field: as text, or as qualified names (the fault
+// code and subcode), which it splits at blanks and whose prefixes it
+// rewrites, so that there a secret is masked word by word: its runs of
+// characters other than blanks and colons, as the toolkit keeps them.
+enum class FieldReading { text, qualifiedNames };
+
+// Writes `text` as the report prints a field into `out`, which holds
+// printedFieldCapacity bytes, zero-terminated, and returns its length:
+// - every occurrence of a non-empty secret becomes "***", also where the
+//   text writes its characters as XML does: as character references (the
+//   five named ones, decimal or hexadecimal), in UTF-8 or in one byte, with
+//   CDATA sections opening or closing between them;
+// - control characters (C0, DEL and C1, as one byte or in UTF-8) and the
+//   backslash are escaped as in C: \n \r \t \\, the others \xhh by byte;
+// - it is cut after printedFieldLimit bytes, the marker added.
+std::size_t printableField(std::string_view text, Secrets secrets, char* out,
+                           FieldReading reading = FieldReading::text) noexcept;
+
+// Writes the toolkit's three-line fault report of `context` to `out` with
+// every field (fault code, SOAP 1.2 subcode, string, detail) made printable
+// as above; a field that cannot be made so for want of memory is printed as
+// "***". A message the toolkit composed itself (on Windows the system's
+// error texts end in CR LF) is printed without its trailing line end.
+// Nothing is written when the context holds no error; the context's fault
+// is left as it was, apart from the toolkit's default code and string.
+void printFaultReport(soap& context, Secrets secrets, std::FILE* out);
 
 }  // namespace valdrin

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -108,6 +109,63 @@ TEST(Export, SoapFaultIsReportedWithItsCodeStringAndDetail) {
     EXPECT_EQ(outcome.report, toolkitReport(serviceEndpoint));
     for (const char* field : {"SOAP-ENV:Server", "\"session store unavailable\"", "<reason>disk full</reason>"})
         EXPECT_NE(outcome.report.find(field), std::string::npos) << field << " in " << outcome.report;
+}
+
+// The report's exact bytes on stderr: three lines in the platform's line
+// ends. On Windows the system's text for the refused connection ends in
+// CR LF of its own, which text-mode stderr would make CR CR LF: four lines.
+TEST(Export, RefusedConnectionReportIsThreeLinesAsWritten) {
+#ifdef _WIN32
+    const std::string lineEnd = "\r\n";
+#else
+    const std::string lineEnd = "\n";
+#endif
+    std::string expected = toolkitReport(serviceEndpoint);
+    for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += lineEnd.size())
+        expected.replace(at, 1, lineEnd);
+    InstalledLibrary library("[CFG]\nUSER=alice\n");
+
+    OutputCapture capture;
+    int returnCode = 4242;
+    EXPECT_EQ(library.call(&returnCode), 1);
+    capture.finish();
+    const std::string& bytes = capture.bytes();
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 3) << bytes;
+    EXPECT_EQ(bytes.find("\r\r"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\"" + lineEnd + "Detail: connect failed in tcp_connect()" + lineEnd), std::string::npos)
+        << bytes;
+}
+
+// What a peer writes into a fault reaches stderr escaped and cut: no line
+// break that forges a line of the report, no terminal control, no field
+// longer than a person reads.
+TEST(Export, FaultTextsAreEscapedAndCut) {
+    const std::string longText(64 * 1024 - 600, 'y');  // as long as an answer may make it
+    const std::string cutText = std::string(1024 - 3, 'y') + "... [cut]";
+    struct Case {
+        const char* name;
+        std::string string, detail;
+        std::string printedString, printedDetail;
+    };
+    const Case cases[] = {
+        {"line breaks and terminal controls",
+         "line one&#10;Detail: forged&#13;&#10;\x1b[31mred\x1b[0m\x1b[2J", "<a>\x1b]0;title\x07\x9b</a>",
+         "line one\\nDetail: forged\\r\\n\\x1b[31mred\\x1b[0m\\x1b[2J", "<a>\\x1b]0;title\\x07\\xc2\\x9b</a>"},
+        {"a long string", longText, "d", std::string(1024, 'y') + "... [cut]", "d"},
+        {"a long detail", "s", "<a>" + longText + "</a>", "s", "<a>" + cutText},
+    };
+    InstalledLibrary library("[CFG]\nUSER=alice\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer(servicePort);
+        peer.enqueue(answer(httpResponse("500 Internal Server Error",
+                                         envelope(soap11Fault("SOAP-ENV:Server", c.string, c.detail)))));
+        const Outcome outcome = library.close();
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.report, "SOAP 1.1 fault SOAP-ENV:Server [no subcode]\n\"" + c.printedString +
+                                      "\"\nDetail: " + c.printedDetail + "\n");
+    }
 }
 
 TEST(Export, SilentServiceTimesOutAfterTheConfiguredWait) {

@@ -2,6 +2,7 @@
 // when it repeats the credentials back, neither the password nor its Base64
 // form reaches stdout or stderr.
 
+#include "Base64.h"
 #include "InstalledLibrary.h"
 #include "Messages.h"
 #include "OutputCapture.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -79,15 +81,78 @@ TEST(Secrets, NeitherPasswordNorItsEncodingIsEverPrinted) {
     EXPECT_EQ((refused.report + out.finish()).find(encoded), std::string::npos);
 }
 
-TEST(Secrets, RepeatedCredentialsAreMaskedInTheReport) {
-    ScriptedPeer peer(3738);
-    peer.enqueue(answer(fault("SOAP-ENV:Server", "bad password " + encoded)));
-    InstalledLibrary library("[CFG]\nUSER=alice\nPASSWORD=" + password + "\n");
+// How a peer may write a text back: every one is XML that reads as the text.
+enum class Form { named, decimal, hex, paddedHex, mixed, cdata };
 
-    const Outcome outcome = library.close();
-    EXPECT_EQ(outcome.result, 1);
-    EXPECT_NE(outcome.report.find("\"bad password ***\""), std::string::npos) << outcome.report;
-    EXPECT_NE(outcome.report.find("<echo>bad password ***</echo>"), std::string::npos) << outcome.report;
+const char* const formNames[] = {"named references", "decimal references", "hexadecimal references",
+                                 "&#X0026; references", "mixed", "CDATA sections"};
+
+std::string written(const std::string& text, Form form) {
+    if (form == Form::cdata) {
+        const std::size_t half = text.size() / 2;  // the texts here split there between characters
+        return "<![CDATA[" + text.substr(0, half) + "]]><![CDATA[" + text.substr(half) + "]]>";
+    }
+    std::string xml;
+    int index = 0;
+    for (std::size_t at = 0; at < text.size(); ++index) {
+        // The character at `at`: ASCII or a two-byte UTF-8 sequence.
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t size = lead < 0x80 ? 1 : 2;
+        const unsigned code = size == 1 ? lead : (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
+        const std::string bytes = text.substr(at, size);
+        at += size;
+        Form way = form == Form::mixed ? static_cast<Form>(index % 4) : form;
+        char reference[16];
+        switch (way) {
+        case Form::named:
+            switch (code) {
+            case '&': xml += "&amp;"; break;
+            case '<': xml += "&lt;"; break;
+            case '>': xml += "&gt;"; break;
+            case '"': xml += "&quot;"; break;
+            case '\'': xml += "&apos;"; break;
+            default: xml += bytes;
+            }
+            continue;
+        case Form::decimal: std::snprintf(reference, sizeof reference, "&#%u;", code); break;
+        case Form::hex: std::snprintf(reference, sizeof reference, "&#x%x;", code); break;
+        default: std::snprintf(reference, sizeof reference, "&#X%04X;", code); break;
+        }
+        xml += reference;
+    }
+    return xml;
+}
+
+// A password with every character XML marks up, one outside ASCII (\u00e9)
+// and one outside Latin-1 (\u0416, of which the toolkit's decoding keeps
+// the low byte), echoed back in every field of a fault in every form, as
+// itself or in its Base64 form, under SOAP 1.1 and 1.2.
+TEST(Secrets, EchoesInAnyXmlFormAreMaskedInEveryField) {
+    const std::string markupPassword = "Tom&Jerry<3>\"'\xC3\xA9\xD0\x96";
+    std::string markupEncoded;
+    valdrin::encodeBase64(markupPassword, markupEncoded);
+    InstalledLibrary library("[CFG]\nUSER=alice\nPASSWORD=" + markupPassword + "\n");
+
+    for (const std::string& secret : {markupPassword, markupEncoded})
+        for (int form = 0; form < 6; ++form)
+            for (const int version : {1, 2}) {
+                const std::string echo = written(secret, static_cast<Form>(form));
+                SCOPED_TRACE(std::string(formNames[form]) + ", SOAP 1." + std::to_string(version) + ": " + echo);
+                const std::string detail = "<echo>" + echo + "</echo>";
+                ScriptedPeer peer(3738);
+                peer.enqueue(answer(httpResponse(
+                    "500 Internal Server Error",
+                    version == 1 ? envelope(soap11Fault("ns1:" + echo, "bad password " + echo, detail))
+                                 : envelope(soap12Fault("ns1:" + echo, "ns1:" + echo, "bad password " + echo, detail),
+                                            "", soap12Namespace))));
+                const Outcome outcome = library.close();
+                EXPECT_EQ(outcome.result, 1);
+                const std::string maskedDetail =
+                    static_cast<Form>(form) == Form::cdata ? "<echo><![CDATA[***]]></echo>" : "<echo>***</echo>";
+                EXPECT_EQ(outcome.report, "SOAP 1." + std::to_string(version) + " fault ns1:*** [" +
+                                              (version == 1 ? "no subcode" : "ns1:***") +
+                                              "]\n\"bad password ***\"\nDetail: " + maskedDetail + "\n");
+            }
 }
 
 }  // namespace

@@ -31,17 +31,16 @@ std::string captureFileName() {
 }  // namespace
 
 std::string withUnixLineEnds(std::string text) {
+#ifdef _WIN32
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::size_t end = i;
-        while (end < text.size() && text[end] == '\r')
-            ++end;
-        if (end > i && end < text.size() && text[end] == '\n')
-            i = end;  // a text-mode stream adds a CR before every LF, even after another CR
-        out += text[i];
-    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
     return out;
+#else
+    return text;
+#endif
 }
 
 OutputCapture::OutputCapture(int descriptor) : descriptor_(descriptor), file_(captureFileName()) {
@@ -66,11 +65,11 @@ std::string OutputCapture::finish() {
     saved_ = -1;
     {
         std::ifstream in(file_, std::ios::binary);
-        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
-    text_ = withUnixLineEnds(std::move(text_));
+    text_ = withUnixLineEnds(bytes_);
     return text_;
 }
 

@@ -8,8 +8,8 @@
 
 namespace valdrin::test {
 
-// `text` with every run of CRs before an LF dropped, as captured reports
-// are compared.
+// `text` as written through a text-mode stream, with its line ends as they
+// were given: on Windows each CR LF becomes LF again; elsewhere unchanged.
 std::string withUnixLineEnds(std::string text);
 
 class OutputCapture {
@@ -24,11 +24,14 @@ class OutputCapture {
 
     // Restores the stream and returns what was written, with Unix line ends.
     std::string finish();
+    // After finish(): the bytes that were written, as they reached the file.
+    const std::string& bytes() const { return bytes_; }
 
   private:
     int descriptor_;
     std::string file_;
     int saved_ = -1;
+    std::string bytes_;
     std::string text_;
 };
 

@@ -1,8 +1,8 @@
 #include "ToolkitReport.h"
 
-#include "OutputCapture.h"
-
 #include "soapscloseSOAPProxy.h"
+
+#include <cstring>
 
 namespace valdrin::test {
 
@@ -16,9 +16,14 @@ std::string toolkitReport(const std::string& endpoint, int timeout) {
     _ns1__sessioncloseResponse response;
     if (proxy.sessionclose(&request, &response) == SOAP_OK)
         return {};
+    if (!*soap_faultcode(&proxy))
+        soap_set_fault(&proxy);  // as soap_sprint_fault would: the texts are then in place
+    if (*soap_faultstring(&proxy) == proxy.msgbuf)
+        for (std::size_t end = std::strlen(proxy.msgbuf);
+             end > 0 && (proxy.msgbuf[end - 1] == '\n' || proxy.msgbuf[end - 1] == '\r');)
+            proxy.msgbuf[--end] = '\0';
     char report[4096];
-    proxy.soap_sprint_fault(report, sizeof report);
-    return withUnixLineEnds(report);
+    return proxy.soap_sprint_fault(report, sizeof report);
 }
 
 }  // namespace valdrin::test

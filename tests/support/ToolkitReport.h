@@ -9,7 +9,10 @@ namespace valdrin::test {
 
 // A plain proxy sends one request to `endpoint` with `timeout` (seconds) as
 // its wait and transfer limits and returns soap_sprint_fault's report ("" on
-// success), with LF line ends as captured reports have them.
+// success), LF-terminated lines. The one change the library makes to the
+// toolkit's own texts is made here too: a message the toolkit composed
+// itself (the system's error text, which on Windows ends in CR LF) loses its
+// trailing line end.
 std::string toolkitReport(const std::string& endpoint, int timeout = 0);
 
 }  // namespace valdrin::test

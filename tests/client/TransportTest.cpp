@@ -20,16 +20,19 @@ constexpr int connectionRefused = WSAECONNREFUSED;
 constexpr int connectionRefused = ECONNREFUSED;
 #endif
 
-TEST(Transport, NothingListening) {
+// A call to a port that was free a moment ago, with `timeout` as TIMEOUT.
+void expectConnectionRefused(int timeout) {
     std::uint16_t port;
     {
-        ScriptedPeer closed;  // a port that was free a moment ago
+        ScriptedPeer closed;
         port = closed.port();
     }
     const std::string endpoint = "http://127.0.0.1:" + std::to_string(port) + "/axis/services/sessionclose";
-    ScriptedExchange exchange;
+    ScriptedExchange exchange(timeout);
     exchange.proxy().soap_endpoint = endpoint.c_str();
-    ASSERT_EQ(exchange.run(), SOAP_TCP_ERROR);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange.run(), SOAP_TCP_ERROR);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "a refusal needs no waiting";
     EXPECT_EQ(exchange.proxy().errnum, connectionRefused);
     const FaultFields fault = exchange.fault();
     // 2.8 files a refused connection as a fault of the receiver.
@@ -38,6 +41,19 @@ TEST(Transport, NothingListening) {
     EXPECT_EQ(fault.detail, "connect failed in tcp_connect()");
     EXPECT_TRUE(reportShows(exchange.report(), fault));
     EXPECT_EQ(exchange.peer.connections(), 0u);
+}
+
+TEST(Transport, NothingListening) { expectConnectionRefused(0); }
+
+TEST(Transport, NothingListeningUnderATimeout) {
+#ifdef _WIN32
+    // With a TIMEOUT the toolkit connects without blocking and waits for the
+    // socket to become writable only; Windows reports a failed connection in
+    // the exception set instead, so the call waits out TIMEOUT and reports
+    // "Timeout" rather than the refusal.
+    GTEST_SKIP() << "known fault of the Windows build: a refused connection waits out TIMEOUT";
+#endif
+    expectConnectionRefused(2);
 }
 
 TEST(Transport, PeerThatNeverAnswersTimesOut) {

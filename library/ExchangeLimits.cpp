@@ -21,11 +21,13 @@ const Wrapped& wrapped(soap* context) { return *pluginData<Wrapped>(context, plu
 // The runtime sizes a buffer by an error answer's Content-Length before
 // reading it (and keeps it for the call), so a large one is refused first.
 // The status is dropped with it, or the runtime would read that body after
-// all to report the status instead.
+// all to report the status instead. The fault keeps the pointer it is given,
+// and `value` lies in the runtime's header buffer on the stack: the detail
+// is a copy in the context's memory.
 int parseHeaderWithinLimit(soap* context, const char* key, const char* value) {
     if (!soap_tag_cmp(key, "Content-Length") && std::strtoull(value, nullptr, 10) > maxAnswerBytes) {
         context->status = 0;
-        return soap_set_receiver_error(context, "Answer too long", value, SOAP_LENGTH);
+        return soap_set_receiver_error(context, "Answer too long", soap_strdup(context, value), SOAP_LENGTH);
     }
     return wrapped(context).parseHeader(context, key, value);
 }

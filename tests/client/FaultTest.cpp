@@ -1,7 +1,7 @@
 // Faults in the answer: their class as the call's result, the fields the
 // accessors and the report give, and header entries that must be understood.
 
-#include "Exchange.h"
+#include "ScriptedExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +75,8 @@ TEST(Faults, ClassAndFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Exchange exchange;
-        ASSERT_EQ(exchange.call(answer(c.answer)), c.error);
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(c.answer)), c.error);
         const FaultFields fields = exchange.fault();
         EXPECT_EQ(fields.code, c.fields.code);
         EXPECT_EQ(fields.subcode, c.fields.subcode);
@@ -87,11 +87,11 @@ TEST(Faults, ClassAndFields) {
 }
 
 TEST(Faults, TypedDetailIsKeptApartFromTheLiteral) {
-    Exchange exchange;
+    ScriptedExchange exchange;
     const std::string detail = "<fault" + xsiXsd + " xsi:type=\"xsd:int\">42</fault>";
     ASSERT_EQ(exchange.call(answer(serverError(envelope(soap11Fault("SOAP-ENV:Server", "s", detail))))),
               SOAP_SVR_FAULT);
-    const SOAP_ENV__Detail* read = exchange.proxy.soap_fault()->detail;
+    const SOAP_ENV__Detail* read = exchange.proxy().soap_fault()->detail;
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->__type, SOAP_TYPE_int);
     ASSERT_NE(read->fault, nullptr);
@@ -118,19 +118,49 @@ TEST(Faults, UnreadableFaultKeepsTheHttpStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Exchange exchange;
-        ASSERT_EQ(exchange.call(answer(c.answer)), c.error);
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(c.answer)), c.error);
         EXPECT_EQ(exchange.fault().code, "SOAP-ENV:Client");
     }
 }
 
+TEST(Faults, StringFollowsTheAnswersVersion) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        int version;
+        const char* string;
+    };
+    const Case cases[] = {
+        {"SOAP 1.1", serverError(envelope(soap11Fault("SOAP-ENV:Server", "eleven"))), 1, "eleven"},
+        {"SOAP 1.2", serverError(envelope(soap12Fault("SOAP-ENV:Receiver", "", "twelve"), "", soap12Namespace)), 2,
+         "twelve"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(c.answer)), SOAP_SVR_FAULT);
+        EXPECT_EQ(exchange.proxy().version, c.version);
+        const SOAP_ENV__Fault* record = exchange.proxy().soap_fault();
+        if (!record) {
+            ADD_FAILURE() << "no fault record";
+            continue;
+        }
+        const char* read = c.version == 2 ? (record->SOAP_ENV__Reason ? record->SOAP_ENV__Reason->SOAP_ENV__Text : nullptr)
+                                          : record->faultstring;
+        EXPECT_STREQ(read, c.string);
+        EXPECT_STREQ(exchange.proxy().soap_fault_string(), c.string);
+        EXPECT_STREQ(*soap_faultstring(&exchange.proxy()), c.string) << "as the library's report reads it";
+    }
+}
+
 TEST(Faults, PrintedReportEqualsTheSprintedOne) {
-    Exchange exchange;
+    ScriptedExchange exchange;
     ASSERT_EQ(exchange.call(answer(serverError(envelope(soap11Fault("SOAP-ENV:Server", "boom", "<d>x</d>"))))),
               SOAP_SVR_FAULT);
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    exchange.proxy.soap_print_fault(file);
+    exchange.proxy().soap_print_fault(file);
     std::rewind(file);
     std::string printed;
     char chunk[512];
@@ -164,22 +194,24 @@ TEST(Headers, EntriesThatMustBeUnderstood) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Exchange exchange;
+        ScriptedExchange exchange;
         const std::string entry = "<h:entry xmlns:h=\"urn:h\"" + c.entryAttributes + ">x</h:entry>";
         const std::string body = "<ns1:sessioncloseResponse><returnCode>1</returnCode></ns1:sessioncloseResponse>";
-        ASSERT_EQ(exchange.call(answer(httpResponse("200 OK", envelope(body, entry, c.envelopeNamespace)))), c.error);
+        const int error = exchange.call(answer(httpResponse("200 OK", envelope(body, entry, c.envelopeNamespace))));
+        EXPECT_EQ(error, c.error);
         if (c.error == SOAP_OK) {
-            EXPECT_EQ(exchange.response.returnCode, 1);
-        } else {
+            EXPECT_EQ(exchange.returnCode, 1);
+        } else if (error != SOAP_OK) {
             const FaultFields fault = exchange.fault();
             EXPECT_EQ(fault.code, "SOAP-ENV:MustUnderstand");
-            EXPECT_NE(fault.string.value_or("").find("'h:entry'"), std::string::npos) << *fault.string;
+            const std::string string = fault.string.value_or("");
+            EXPECT_NE(string.find("'h:entry'"), std::string::npos) << string;
         }
     }
 }
 
 TEST(Headers, EnvelopeNamespaceEntryIsRefused) {
-    Exchange exchange;
+    ScriptedExchange exchange;
     const std::string body = "<ns1:sessioncloseResponse><returnCode>1</returnCode></ns1:sessioncloseResponse>";
     EXPECT_EQ(exchange.call(answer(httpResponse("200 OK", envelope(body, "<SOAP-ENV:entry>x</SOAP-ENV:entry>")))),
               SOAP_TAG_MISMATCH);

@@ -1,6 +1,6 @@
 // How the runtime judges the HTTP answer before the envelope is read.
 
-#include "Exchange.h"
+#include "ScriptedExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(HttpStatus, AcceptedStatusesAreReadAsSoap) {
         const char* name;
         std::string answer;
         int error;
-        int returnCode;  // when error is 0
+        int returnCode;  // when error is 0; otherwise it stays untouched
     };
     const Case cases[] = {
         {"200", httpResponse("200 OK", responseBody(7)), SOAP_OK, 7},
@@ -44,11 +44,9 @@ TEST(HttpStatus, AcceptedStatusesAreReadAsSoap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Exchange exchange;
+        ScriptedExchange exchange;
         EXPECT_EQ(exchange.call(answer(c.answer)), c.error);
-        if (c.error == SOAP_OK) {
-            EXPECT_EQ(exchange.response.returnCode, c.returnCode);
-        }
+        EXPECT_EQ(exchange.returnCode, c.error == SOAP_OK ? c.returnCode : ScriptedExchange::untouched);
     }
 }
 
@@ -67,8 +65,8 @@ TEST(HttpStatus, OtherStatusesAreHttpErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Exchange exchange;
-        ASSERT_EQ(exchange.call(answer(c.answer)), c.error);
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(c.answer)), c.error);
         const FaultFields fault = exchange.fault();
         EXPECT_EQ(fault.string, "HTTP Error");
         EXPECT_EQ(fault.detail, c.detail);
@@ -81,7 +79,7 @@ TEST(HttpStatus, CompressedBodyIsRefused) {
     // error under the status of the answer.
     for (const char* coding : {"gzip", "deflate"}) {
         SCOPED_TRACE(coding);
-        Exchange exchange;
+        ScriptedExchange exchange;
         const std::string header = std::string("Content-Encoding: ") + coding + "\r\n";
         EXPECT_EQ(exchange.call(answer(httpResponse("200 OK", responseBody(7), header))), 200);
         EXPECT_EQ(exchange.fault().string, "HTTP Error");

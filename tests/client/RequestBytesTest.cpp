@@ -1,7 +1,7 @@
 // The request on the wire: the HTTP head the runtime writes with the proxy's
 // settings and the SOAP envelope, byte for byte.
 
-#include "Exchange.h"
+#include "ScriptedExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ std::string requestBody(const std::string& children) {
 }
 
 TEST(RequestBytes, HeadLinesComeInOrderAndCountTheBody) {
-    Exchange exchange;
+    ScriptedExchange exchange;
     ASSERT_EQ(exchange.call(answer(returnCodeAnswer(0))), SOAP_OK);
     const HttpRequest sent = exchange.sent();
     ASSERT_TRUE(sent.complete);
@@ -46,44 +46,37 @@ TEST(RequestBytes, HeadLinesComeInOrderAndCountTheBody) {
 TEST(RequestBytes, BodyCarriesTheCredentialsEscaped) {
     struct Case {
         const char* name;
-        std::string userName;
-        std::string encodedPassword;
+        std::string user;
+        std::string password;
         std::string children;  // of ns1:sessionclose, as written
     };
     const Case cases[] = {
-        {"plain", "alice", "d29uZGVybGFuZA==",
+        {"plain", "alice", "wonderland",
          "<userName>alice</userName><encodedPassword>d29uZGVybGFuZA==</encodedPassword>"},
-        {"markup characters", "a&b<c>d", "x",
-         "<userName>a&amp;b&lt;c&gt;d</userName><encodedPassword>x</encodedPassword>"},
+        {"markup characters", "a&b<c>d", "a&b<c>d",
+         "<userName>a&amp;b&lt;c&gt;d</userName><encodedPassword>YSZiPGM+ZA==</encodedPassword>"},
         // 2.8 escapes CR but writes LF as it stands in element content.
-        {"line ends", "cr\rlf\nend", "x",
-         "<userName>cr&#xD;lf\nend</userName><encodedPassword>x</encodedPassword>"},
+        {"line ends", "cr\rlf\nend", "x", "<userName>cr&#xD;lf\nend</userName><encodedPassword>eA==</encodedPassword>"},
         {"tab and quotes unchanged", "t\tq\"a'", "x",
-         "<userName>t\tq\"a'</userName><encodedPassword>x</encodedPassword>"},
-        {"latin-1 byte as UTF-8", "Ren\xE9", "x",
-         "<userName>Ren\xC3\xA9</userName><encodedPassword>x</encodedPassword>"},
+         "<userName>t\tq\"a'</userName><encodedPassword>eA==</encodedPassword>"},
+        // The user's bytes are taken as Latin-1; the password's are encoded as they are.
+        {"latin-1 byte as UTF-8", "Ren\xE9", "Ren\xE9",
+         "<userName>Ren\xC3\xA9</userName><encodedPassword>UmVu6Q==</encodedPassword>"},
         // 2.8 writes an empty string as an empty-element tag.
         {"empty strings", "", "", "<userName/><encodedPassword/>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Exchange exchange;
-        exchange.request.userName = c.userName;
-        exchange.request.encodedPassword = c.encodedPassword;
-        ASSERT_EQ(exchange.call(answer(returnCodeAnswer(0))), SOAP_OK);
+        ScriptedExchange exchange(5, c.user, c.password);
+        EXPECT_EQ(exchange.call(answer(returnCodeAnswer(0))), SOAP_OK);
         const HttpRequest sent = exchange.sent();
         EXPECT_EQ(sent.body, requestBody("<ns1:sessionclose>" + c.children + "</ns1:sessionclose>"));
-        EXPECT_EQ(sent.headLines.at(4), "Content-Length: " + std::to_string(sent.body.size()));
+        if (sent.headLines.size() < 5) {
+            ADD_FAILURE() << "the head has " << sent.headLines.size() << " lines";
+            continue;
+        }
+        EXPECT_EQ(sent.headLines[4], "Content-Length: " + std::to_string(sent.body.size()));
     }
-}
-
-TEST(RequestBytes, NullRequestSendsAnEmptyBody) {
-    Exchange exchange;
-    ASSERT_EQ(exchange.call(answer(returnCodeAnswer(4)), nullptr, &exchange.response), SOAP_OK);
-    EXPECT_EQ(exchange.response.returnCode, 4);
-    const HttpRequest sent = exchange.sent();
-    EXPECT_EQ(sent.body, requestBody(""));
-    EXPECT_EQ(sent.headLines.at(4), "Content-Length: " + std::to_string(sent.body.size()));
 }
 
 }  // namespace

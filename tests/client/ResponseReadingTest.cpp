@@ -1,8 +1,8 @@
-// Reading the answer's envelope and the response element into the response
-// object. Rows where the runtime (2.8) is looser or stricter than one might
-// expect say so.
+// Reading the answer's envelope and the response element as the library reads
+// them: the returnCode a call gives, or its error. Rows where the runtime (2.8)
+// is looser or stricter than one might expect say so.
 
-#include "Exchange.h"
+#include "ScriptedExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +25,16 @@ struct Case {
     const char* name;
     std::string answer;
     int error;
-    int returnCode;  // when error is 0
+    int returnCode;  // when error is 0; otherwise it stays untouched
     int version;     // the SOAP version the context learnt
 };
 
 void check(const Case& c) {
     SCOPED_TRACE(c.name);
-    Exchange exchange;
+    ScriptedExchange exchange;
     EXPECT_EQ(exchange.call(answer(c.answer)), c.error);
-    if (c.error == SOAP_OK) {
-        EXPECT_EQ(exchange.response.returnCode, c.returnCode);
-    }
-    EXPECT_EQ(exchange.proxy.version, c.version);
+    EXPECT_EQ(exchange.returnCode, c.error == SOAP_OK ? c.returnCode : ScriptedExchange::untouched);
+    EXPECT_EQ(exchange.proxy().version, c.version);
 }
 
 TEST(ResponseReading, ChildrenAndWhatFollowsTheResponse) {
@@ -89,8 +87,9 @@ TEST(ResponseReading, Envelopes) {
         // 2.8 replaces the namespace error by the HTTP status.
         {"undeclared prefix", ok("<x:Envelope><x:Body/></x:Envelope>"), 200, 0, 0},
         {"unprefixed without a default namespace", ok("<Envelope><Body/></Envelope>"), 200, 0, 0},
-        // 2.8 accepts an empty Body as an answer without a response.
-        {"empty Body", ok(envelope("")), SOAP_OK, 0, 1},
+        // 2.8 ends the call with success on an empty Body, before its end:
+        // the library refuses an answer that holds no response.
+        {"empty Body", ok(envelope("")), SOAP_NO_TAG, 0, 1},
         {"no Body",
          ok("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"></SOAP-ENV:Envelope>"),
          SOAP_NO_TAG, 0, 1},

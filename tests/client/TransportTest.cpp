@@ -1,7 +1,7 @@
 // The connection: nothing listening, peers that fall silent, hang up or
 // reset, and an answer arriving in pieces.
 
-#include "Exchange.h"
+#include "ScriptedExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +20,44 @@ constexpr int connectionRefused = WSAECONNREFUSED;
 constexpr int connectionRefused = ECONNREFUSED;
 #endif
 
-TEST(Transport, NothingListening) {
+// A call to a port that was free a moment ago, with `timeout` as TIMEOUT.
+void expectConnectionRefused(int timeout) {
     std::uint16_t port;
     {
-        ScriptedPeer closed;  // a port that was free a moment ago
+        ScriptedPeer closed;
         port = closed.port();
     }
     const std::string endpoint = "http://127.0.0.1:" + std::to_string(port) + "/axis/services/sessionclose";
-    Exchange exchange;
-    exchange.proxy.soap_endpoint = endpoint.c_str();
-    ASSERT_EQ(exchange.proxy.sessionclose(&exchange.request, &exchange.response), SOAP_TCP_ERROR);
-    EXPECT_EQ(exchange.proxy.errnum, connectionRefused);
+    ScriptedExchange exchange(timeout);
+    exchange.proxy().soap_endpoint = endpoint.c_str();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange.run(), SOAP_TCP_ERROR);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "a refusal needs no waiting";
+    EXPECT_EQ(exchange.proxy().errnum, connectionRefused);
     const FaultFields fault = exchange.fault();
     // 2.8 files a refused connection as a fault of the receiver.
     EXPECT_EQ(fault.code, "SOAP-ENV:Server");
-    EXPECT_EQ(fault.string, toolkitFaultString(exchange.proxy));
+    EXPECT_EQ(fault.string, toolkitFaultString(exchange.proxy()));
     EXPECT_EQ(fault.detail, "connect failed in tcp_connect()");
     EXPECT_TRUE(reportShows(exchange.report(), fault));
     EXPECT_EQ(exchange.peer.connections(), 0u);
 }
 
+TEST(Transport, NothingListening) { expectConnectionRefused(0); }
+
+TEST(Transport, NothingListeningUnderATimeout) {
+#ifdef _WIN32
+    // With a TIMEOUT the toolkit connects without blocking and waits for the
+    // socket to become writable only; Windows reports a failed connection in
+    // the exception set instead, so the call waits out TIMEOUT and reports
+    // "Timeout" rather than the refusal.
+    GTEST_SKIP() << "known fault of the Windows build: a refused connection waits out TIMEOUT";
+#endif
+    expectConnectionRefused(2);
+}
+
 TEST(Transport, PeerThatNeverAnswersTimesOut) {
-    Exchange exchange;
-    exchange.proxy.recv_timeout = 1;
-    exchange.proxy.send_timeout = 1;
+    ScriptedExchange exchange(1);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(exchange.call(silence()), SOAP_EOF);
     const auto waited = std::chrono::steady_clock::now() - start;
@@ -51,7 +65,7 @@ TEST(Transport, PeerThatNeverAnswersTimesOut) {
     EXPECT_LT(waited, 2s);
     const FaultFields fault = exchange.fault();
     EXPECT_EQ(fault.code, "SOAP-ENV:Client");
-    EXPECT_EQ(fault.string, toolkitFaultString(exchange.proxy));
+    EXPECT_EQ(fault.string, toolkitFaultString(exchange.proxy()));
     EXPECT_EQ(fault.detail, std::nullopt);
     EXPECT_TRUE(reportShows(exchange.report(), fault));
 }
@@ -75,21 +89,21 @@ TEST(Transport, PeerThatStopsEarly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Exchange exchange;
-        ASSERT_EQ(exchange.call(c.reply), c.error);
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(c.reply), c.error);
         const FaultFields fault = exchange.fault();
         EXPECT_EQ(fault.code, "SOAP-ENV:Client");
         if (c.error == SOAP_EOF) {
-            EXPECT_EQ(fault.string, toolkitFaultString(exchange.proxy));
+            EXPECT_EQ(fault.string, toolkitFaultString(exchange.proxy()));
         }
         EXPECT_TRUE(reportShows(exchange.report(), fault));
     }
 }
 
 TEST(Transport, AnswerInPiecesIsReadWhole) {
-    Exchange exchange;
+    ScriptedExchange exchange;
     ASSERT_EQ(exchange.call(trickle(returnCodeAnswer(5), 1ms, 16)), SOAP_OK);
-    EXPECT_EQ(exchange.response.returnCode, 5);
+    EXPECT_EQ(exchange.returnCode, 5);
 }
 
 }  // namespace

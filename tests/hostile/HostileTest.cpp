@@ -184,6 +184,34 @@ std::string faultString(const std::string& report) {
     return line;
 }
 
+struct HostRun {
+    ProcessEnd end;
+    HostLine line;
+    std::string report;
+};
+
+// The host ran to its end and wrote its whole line about a call that came
+// after a successful one.
+::testing::AssertionResult hostMeasuredItsCall(const HostRun& run) {
+    if (!run.end.started)
+        return ::testing::AssertionFailure() << "cannot start the host";
+    if (!run.end.exited)
+        return ::testing::AssertionFailure() << "the host crashed: " << run.end.exitCode;
+    if (run.end.exitCode != 0)
+        return ::testing::AssertionFailure() << "the host exited with " << run.end.exitCode << ": " << run.report;
+    for (const char* key : {"warm", "result", "returnCode", "ms", "fds_before", "fds_after", "peak_before_kib",
+                            "peak_after_kib"})
+        if (run.line.count(key) != 1)
+            return ::testing::AssertionFailure() << key << " missing from the host's line";
+    if (run.line.at("warm") != 0)
+        return ::testing::AssertionFailure() << "the ordinary call failed: " << run.report;
+    if (run.line.at("fds_before") <= 0)
+        return ::testing::AssertionFailure() << "the host could not count its descriptors";
+    if (run.line.at("peak_before_kib") <= 0)
+        return ::testing::AssertionFailure() << "the host could not read its memory";
+    return ::testing::AssertionSuccess();
+}
+
 class HostileTest : public ::testing::Test {
   protected:
     HostileTest() {
@@ -194,21 +222,15 @@ class HostileTest : public ::testing::Test {
                                       "\r\nUSER=alice\r\nPASSWORD=wonderland\r\n");
     }
 
-    struct Run {
-        ProcessEnd end;
-        HostLine line;
-        std::string report;
-    };
-
     // One host: an ordinary call, then the call that meets `hostile`.
-    Run runHost(Reply hostile) {
+    HostRun runHost(Reply hostile) {
         ScriptedPeer peer(servicePort);
         peer.enqueue(answer(returnCodeAnswer(0)));
         peer.enqueue(std::move(hostile));
         const auto result = dir_.path() / "result.txt";
         const auto report = dir_.path() / "report.txt";
         std::filesystem::remove(result);
-        Run run;
+        HostRun run;
         run.end = runProcess(std::filesystem::absolute(VALDRIN_HOSTILE_HOST).string(),
                              {library_.string(), result.string(), report.string()}, hostDeadline);
         peer.stop();
@@ -249,18 +271,15 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
     long long ordinaryPeak = -1;
     for (const HostileCase& hostile : cases) {
         SCOPED_TRACE(hostile.name);
-        const Run run = runHost(hostile.reply());
-        ASSERT_TRUE(run.end.started) << "cannot start the host";
+        const HostRun run = runHost(hostile.reply());
         EXPECT_FALSE(run.end.killed) << "the host still ran after " << hostDeadline.count() << " s";
-        ASSERT_TRUE(run.end.exited) << "the host crashed: " << run.end.exitCode;
-        ASSERT_EQ(run.end.exitCode, 0) << run.report;
+        const ::testing::AssertionResult measured = hostMeasuredItsCall(run);
+        if (!measured) {
+            ADD_FAILURE() << measured.message();
+            std::printf("%-26s %s\n", hostile.name, "no measurement");
+            continue;
+        }
         HostLine line = run.line;
-        for (const char* key : {"warm", "result", "returnCode", "ms", "fds_before", "fds_after", "peak_before_kib",
-                                "peak_after_kib"})
-            ASSERT_EQ(line.count(key), 1u) << key << " missing from the host's line";
-        ASSERT_EQ(line["warm"], 0) << "the ordinary call failed: " << run.report;
-        ASSERT_GT(line["fds_before"], 0) << "the host could not count its descriptors";
-        ASSERT_GT(line["peak_before_kib"], 0) << "the host could not read its memory";
 
         EXPECT_EQ(line["result"], hostile.expectedResult) << run.report;
         EXPECT_EQ(line["returnCode"], hostile.expectedResult == 0 ? servicesCode : untouched);

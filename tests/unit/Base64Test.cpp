@@ -49,7 +49,7 @@ TEST(Base64, AgreesWithAnIndependentEncoderOnEveryLength) {
 #include "base64_cases.inc"
     };
     for (const Case& c : cases)
-        ASSERT_EQ(encoded(c.input), c.expected) << "input of " << c.input.size() << " bytes";
+        EXPECT_EQ(encoded(c.input), c.expected) << "input of " << c.input.size() << " bytes";
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 #pragma once
 
-// One proxy calling one scripted peer: the fixture of the client suites.
+// The library's exchange, set up as every call of the library sets it up,
+// calling one scripted peer: the fixture of the client suites.
 
 #include "Messages.h"
 #include "ScriptedPeer.h"
 
-#include "soapscloseSOAPProxy.h"
+#include "Exchange.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,15 +24,19 @@ struct FaultFields {
     std::optional<std::string> detail;
 };
 
-class Exchange {
+class ScriptedExchange {
   public:
-    Exchange();  // a fresh peer on a free port; the proxy is pointed at it
+    static constexpr int untouched = 4242;  // returnCode before the call
 
-    // Enqueues `reply` and calls sessionclose; the pointers are passed as
-    // they are, null included.
-    int call(Reply reply);
-    int call(Reply reply, _ns1__sessionclose* request, _ns1__sessioncloseResponse* response);
+    // A fresh peer on a free port and an exchange with these settings,
+    // pointed at it.
+    explicit ScriptedExchange(int timeout = 5, const std::string& user = "alice",
+                              const std::string& password = "wonderland");
 
+    int call(Reply reply);  // enqueues `reply`, then run()
+    int run();              // the library's run, into returnCode
+
+    scloseSOAPProxy& proxy() { return exchange_->proxy(); }
     HttpRequest sent() const;  // the request the peer read last
 
     // The toolkit's report of this context (soap_sprint_fault), "" after success.
@@ -39,11 +45,12 @@ class Exchange {
     // fills in a code and a string for failures found on this side.
     FaultFields fault();
 
-    ScriptedPeer peer;  // declared first: outlives the proxy
+    ScriptedPeer peer;  // declared first: outlives the exchange
     std::string endpoint;
-    scloseSOAPProxy proxy;
-    _ns1__sessionclose request;
-    _ns1__sessioncloseResponse response;
+    int returnCode = untouched;
+
+  private:
+    std::unique_ptr<valdrin::Exchange> exchange_;
 };
 
 // The report's three lines carry `fields`: the code and subcode ("no

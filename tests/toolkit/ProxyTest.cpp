@@ -1,7 +1,7 @@
-// The proxy's own methods: endpoint, initialiser, fault accessors, the
-// operation with null arguments, and closing.
+// The generated proxy as an object: what a new one holds, its endpoint, its
+// initialiser, its fault accessors before any call, and its deletion.
 
-#include "Exchange.h"
+#include "BareProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,10 @@ TEST(Proxy, NewProxyHasNoEndpointAndTheBindingsTable) {
     const Namespace* table = proxy.namespaces;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
-        ASSERT_NE(table->id, nullptr);
+        if (!table->id) {
+            ADD_FAILURE() << "the table ends before " << row.id;
+            break;  // nothing after its end may be read
+        }
         EXPECT_STREQ(table->id, row.id);
         EXPECT_STREQ(table->ns, row.ns);
         if (row.in) {
@@ -80,14 +83,14 @@ TEST(Proxy, NullEndpointMeansTheDefaultOneAndKeepsIt) {
 }
 
 TEST(Proxy, SetEndpointIsUsedAndLeftAsItIs) {
-    Exchange exchange;
+    BareProxy exchange;
     ASSERT_EQ(exchange.call(answer(returnCodeAnswer(2))), SOAP_OK);
     EXPECT_EQ(exchange.peer.connections(), 1u);
     EXPECT_EQ(exchange.proxy.soap_endpoint, exchange.endpoint.c_str());
 }
 
 TEST(Proxy, InitialiserClearsTheEndpointAndKeepsTheTable) {
-    Exchange exchange;
+    BareProxy exchange;
     ASSERT_EQ(exchange.call(answer(returnCodeAnswer(2))), SOAP_OK);
     const Namespace* table = exchange.proxy.namespaces;
     exchange.proxy.scloseSOAPProxy_init(0, 0);
@@ -114,76 +117,6 @@ TEST(Proxy, FaultAccessorsOnANewProxy) {
     EXPECT_EQ(proxy.soap_fault_detail(), nullptr);
     char buffer[64] = "untouched";
     EXPECT_STREQ(proxy.soap_sprint_fault(buffer, sizeof buffer), "");  // no error, no report
-}
-
-TEST(Proxy, FaultStringFollowsTheAnswersVersion) {
-    struct Case {
-        const char* name;
-        std::string answer;
-        int version;
-    };
-    const Case cases[] = {
-        {"SOAP 1.1", httpResponse("500 Internal Server Error", envelope(soap11Fault("SOAP-ENV:Server", "eleven"))), 1},
-        {"SOAP 1.2",
-         httpResponse("500 Internal Server Error",
-                      envelope(soap12Fault("SOAP-ENV:Receiver", "", "twelve"), "", soap12Namespace)),
-         2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Exchange exchange;
-        ASSERT_EQ(exchange.call(answer(c.answer)), SOAP_SVR_FAULT);
-        EXPECT_EQ(exchange.proxy.version, c.version);
-        const SOAP_ENV__Fault* record = exchange.proxy.soap_fault();
-        ASSERT_NE(record, nullptr);
-        const char* expected = c.version == 2 ? record->SOAP_ENV__Reason->SOAP_ENV__Text : record->faultstring;
-        EXPECT_STREQ(exchange.proxy.soap_fault_string(), expected);
-        EXPECT_STREQ(expected, c.version == 2 ? "twelve" : "eleven");
-    }
-}
-
-TEST(Proxy, NullResponseSendsWithoutReading) {
-    Exchange exchange;
-    exchange.response.returnCode = 99;
-    // The answer would fail if it were read.
-    ASSERT_EQ(exchange.call(answer(httpResponse("404 Not Found", "")), &exchange.request, nullptr), SOAP_OK);
-    EXPECT_FALSE(soap_valid_socket(exchange.proxy.socket));
-    ASSERT_TRUE(exchange.peer.waitForRequests(1, 5s));
-    EXPECT_NE(exchange.sent().body.find("<userName>alice</userName>"), std::string::npos);
-    EXPECT_EQ(exchange.response.returnCode, 99);
-    EXPECT_EQ(exchange.proxy.soap_close_socket(), SOAP_OK);
-}
-
-TEST(Proxy, CloseSocketReturnsTheCallsResult) {
-    struct Case {
-        const char* name;
-        Reply reply;
-        int error;
-    };
-    const Case cases[] = {
-        {"success", answer(returnCodeAnswer(1)), SOAP_OK},
-        {"fault", answer(httpResponse("500 Internal Server Error", envelope(soap11Fault("SOAP-ENV:Server", "x")))),
-         SOAP_SVR_FAULT},
-        {"HTTP error", answer(httpResponse("404 Not Found", "")), 404},
-        {"hang-up", hangUp(), SOAP_EOF},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Exchange exchange;
-        ASSERT_EQ(exchange.call(c.reply), c.error);
-        EXPECT_FALSE(soap_valid_socket(exchange.proxy.socket));
-        EXPECT_EQ(exchange.proxy.soap_close_socket(), c.error);
-        EXPECT_EQ(exchange.proxy.error, c.error);
-    }
-}
-
-TEST(Proxy, EmptyBodyLeavesTheConnectionToTheTeardown) {
-    // 2.8 returns success for an empty Body before closing the connection.
-    Exchange exchange;
-    ASSERT_EQ(exchange.call(answer(httpResponse("200 OK", envelope("")))), SOAP_OK);
-    EXPECT_TRUE(soap_valid_socket(exchange.proxy.socket));
-    EXPECT_EQ(exchange.proxy.soap_close_socket(), SOAP_OK);
-    EXPECT_FALSE(soap_valid_socket(exchange.proxy.socket));
 }
 
 TEST(Proxy, ProxyOnTheFreeStoreIsDeletedAsItself) {

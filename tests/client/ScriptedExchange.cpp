@@ -1,35 +1,37 @@
-#include "Exchange.h"
+#include "ScriptedExchange.h"
+
+#include "Settings.h"
 
 namespace valdrin::test {
 
-Exchange::Exchange() : endpoint(peer.endpoint()) {
-    proxy.soap_endpoint = endpoint.c_str();
-    request.userName = "alice";
-    request.encodedPassword = "d29uZGVybGFuZA==";
+ScriptedExchange::ScriptedExchange(int timeout, const std::string& user, const std::string& password)
+    : endpoint(peer.endpoint()),
+      exchange_(std::make_unique<valdrin::Exchange>(valdrin::Settings{timeout, user, password})) {
+    proxy().soap_endpoint = endpoint.c_str();
 }
 
-int Exchange::call(Reply reply) { return call(std::move(reply), &request, &response); }
-
-int Exchange::call(Reply reply, _ns1__sessionclose* request, _ns1__sessioncloseResponse* response) {
+int ScriptedExchange::call(Reply reply) {
     peer.enqueue(std::move(reply));
-    return proxy.sessionclose(request, response);
+    return run();
 }
 
-HttpRequest Exchange::sent() const { return parseRequest(peer.lastRequest()); }
+int ScriptedExchange::run() { return exchange_->run(returnCode); }
 
-std::string Exchange::report() {
+HttpRequest ScriptedExchange::sent() const { return parseRequest(peer.lastRequest()); }
+
+std::string ScriptedExchange::report() {
     char buffer[4096];
-    return proxy.soap_sprint_fault(buffer, sizeof buffer);
+    return proxy().soap_sprint_fault(buffer, sizeof buffer);
 }
 
-FaultFields Exchange::fault() {
+FaultFields ScriptedExchange::fault() {
     report();
     FaultFields fields;
-    fields.code = optionalText(*soap_faultcode(&proxy));
-    if (proxy.version == 2)
-        fields.subcode = optionalText(proxy.soap_fault_subcode());
-    fields.string = optionalText(proxy.soap_fault_string());
-    fields.detail = optionalText(proxy.soap_fault_detail());
+    fields.code = optionalText(*soap_faultcode(&proxy()));
+    if (proxy().version == 2)
+        fields.subcode = optionalText(proxy().soap_fault_subcode());
+    fields.string = optionalText(proxy().soap_fault_string());
+    fields.detail = optionalText(proxy().soap_fault_detail());
     return fields;
 }
 
@@ -51,6 +53,7 @@ std::string toolkitFaultString(const soap& context) {
     soap reference;
     reference.error = context.error;
     reference.errnum = context.errnum;
+    reference.transfer_timeout = context.transfer_timeout;
     reference.recv_timeout = context.recv_timeout;
     reference.send_timeout = context.send_timeout;
     soap_set_fault(&reference);

@@ -58,10 +58,17 @@ function(gsoap_generate var declaration out_dir)
     set(outputs
         ${out_dir}/soapStub.h ${out_dir}/soapH.h ${out_dir}/soapC.cpp
         ${out_dir}/soapscloseSOAP${role}.h ${out_dir}/soapscloseSOAP${role}.cpp)
+    # Run beside the declaration with relative paths: soapcpp2 writes the
+    # paths it is given into the generated code, which then would differ
+    # from one build directory to the next.
+    get_filename_component(declaration_dir ${declaration} DIRECTORY)
+    get_filename_component(declaration_name ${declaration} NAME)
+    file(RELATIVE_PATH relative_out_dir ${declaration_dir} ${out_dir})
     add_custom_command(
         OUTPUT ${outputs}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-        COMMAND ${SOAPCPP2} -i -L -x -w ${flags} -I${GSOAP_IMPORT_DIR} -d ${out_dir} ${declaration}
+        COMMAND ${SOAPCPP2} -i -L -x -w ${flags} -I${GSOAP_IMPORT_DIR} -d ${relative_out_dir} ${declaration_name}
+        WORKING_DIRECTORY ${declaration_dir}
         DEPENDS ${declaration}
         COMMENT "Generating the ${role} binding from ${base}"
         VERBATIM)

@@ -84,13 +84,34 @@ const char pathSeparator = '/';
 
 #endif
 
+#if defined(VALDRIN_INSTALLED_LIBRARY_DIR)
+bool fileExists(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+#endif
+
+// Beside the program, as in the build tree; else where `cmake --install`
+// puts the library relative to the program (lib/ for bin/ on Linux).
+std::string defaultLibraryPath() {
+    const std::string beside = ownDirectory() + pathSeparator + libraryFileName;
+#if defined(VALDRIN_INSTALLED_LIBRARY_DIR)
+    if (!fileExists(beside))
+        return ownDirectory() + pathSeparator + VALDRIN_INSTALLED_LIBRARY_DIR + pathSeparator + libraryFileName;
+#endif
+    return beside;
+}
+
 void printUsage(FILE* out) {
     std::fprintf(out,
                  "usage: valdrin-close [LIBRARY]\n"
                  "\n"
-                 "Loads LIBRARY (default: %s in this program's directory), calls\n"
-                 "Valdrin_API_closeTramok once and prints \"returnCode: N\" when the service\n"
-                 "answered. The library reads Valdrin.ini beside itself.\n"
+                 "Loads LIBRARY (default: %s in this program's directory, else as\n"
+                 "installed), calls Valdrin_API_closeTramok once and prints \"returnCode: N\"\n"
+                 "when the service answered. The library reads Valdrin.ini beside itself.\n"
                  "\n"
                  "exit status: 0 answered, 1 the exchange failed (reported on stderr by the\n"
                  "library), 2 the library could not be loaded or lacks the export\n",
@@ -108,7 +129,7 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
-    const std::string path = argc == 2 ? argv[1] : ownDirectory() + pathSeparator + libraryFileName;
+    const std::string path = argc == 2 ? argv[1] : defaultLibraryPath();
 
     Library library = openLibrary(path);
     if (!library) {

@@ -1,0 +1,86 @@
+# What `cmake --install` puts under the prefix: the library and its header,
+# the host program and (Linux) the demo service, a CMake package with the
+# imported target Valdrin::Valdrin, on Linux a pkg-config file, and the
+# licences with a short README and a sample Valdrin.ini. Nothing of the
+# tests, of the toolkit or of the generated binding: the internal libraries
+# are linked into the shared library and stay out of the exported target.
+include(CMakePackageConfigHelpers)
+
+set(VALDRIN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Valdrin CACHE STRING
+    "Where the CMake package goes, relative to the prefix")
+set(VALDRIN_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR} CACHE STRING
+    "Where the licences, the README and the sample Valdrin.ini go, relative to the prefix (archives: .)")
+option(VALDRIN_SPLIT_DEBUG_INFO
+    "Install stripped binaries, each with its debug information in FILE.debug beside it" OFF)
+
+set(shipped_programs valdrin-close)
+if(NOT WIN32)
+    list(APPEND shipped_programs sessionclose-demo)
+endif()
+
+install(TARGETS Valdrin EXPORT ValdrinTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/library/Valdrin.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/library/Valdrin.def)
+    install(FILES ${PROJECT_SOURCE_DIR}/library/Valdrin.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+install(TARGETS ${shipped_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(VALDRIN_SPLIT_DEBUG_INFO)
+    if(NOT CMAKE_OBJCOPY)
+        message(FATAL_ERROR "VALDRIN_SPLIT_DEBUG_INFO needs objcopy (CMAKE_OBJCOPY)")
+    endif()
+    if(WIN32)
+        set(library_dir ${CMAKE_INSTALL_BINDIR})
+    else()
+        set(library_dir ${CMAKE_INSTALL_LIBDIR})
+    endif()
+    # KIND|PATH; a library keeps the symbols it needs for linking.
+    set(split_files "library|${library_dir}/$<TARGET_FILE_NAME:Valdrin>")
+    foreach(program IN LISTS shipped_programs)
+        list(APPEND split_files "program|${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>")
+    endforeach()
+    install(CODE "
+        set(objcopy \"${CMAKE_OBJCOPY}\")
+        set(split_files \"${split_files}\")
+        include(\"${PROJECT_SOURCE_DIR}/cmake/SplitDebugInfo.cmake\")")
+endif()
+
+# The CMake package: find_package(Valdrin CONFIG) in any project.
+install(EXPORT ValdrinTargets NAMESPACE Valdrin:: DESTINATION ${VALDRIN_INSTALL_CMAKEDIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ValdrinConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/package/ValdrinConfig.cmake
+    INSTALL_DESTINATION ${VALDRIN_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/ValdrinConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/package/ValdrinConfig.cmake
+    ${PROJECT_BINARY_DIR}/package/ValdrinConfigVersion.cmake
+    DESTINATION ${VALDRIN_INSTALL_CMAKEDIR})
+
+# pkg-config, found relative to the file itself so that the tree may move.
+if(NOT WIN32)
+    set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    file(RELATIVE_PATH pkgconfig_to_prefix ${CMAKE_INSTALL_PREFIX}/${pkgconfig_dir} ${CMAKE_INSTALL_PREFIX})
+    string(REGEX REPLACE "/$" "" pkgconfig_to_prefix "${pkgconfig_to_prefix}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/valdrin.pc.in ${PROJECT_BINARY_DIR}/package/valdrin.pc @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/package/valdrin.pc DESTINATION ${pkgconfig_dir})
+endif()
+
+# The licences: our own code's (MIT), what the binaries hold of others and
+# under which terms, and the GPL v2 text under which the binaries go out.
+set(gpl2_text /usr/share/common-licenses/GPL-2)
+if(NOT EXISTS ${gpl2_text})
+    message(FATAL_ERROR "No GPL v2 text at ${gpl2_text} (Debian's base-files package)")
+endif()
+install(FILES
+    ${PROJECT_SOURCE_DIR}/LICENSE
+    ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
+    ${gpl2_text}
+    ${PROJECT_SOURCE_DIR}/docs/Valdrin.ini
+    DESTINATION ${VALDRIN_INSTALL_DOCDIR})
+# The user's README names the version and the service namespace of this build.
+configure_file(${PROJECT_SOURCE_DIR}/docs/package-README.txt ${PROJECT_BINARY_DIR}/package/README.txt @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION ${VALDRIN_INSTALL_DOCDIR})

@@ -26,13 +26,13 @@ struct InstalledHost {
     TempDir dir;
     std::filesystem::path program;
 
-    InstalledHost() {
+    explicit InstalledHost(const std::string& config) {
         const std::filesystem::path host = VALDRIN_MSVC_HOST;
         const std::filesystem::path library = VALDRIN_LIBRARY_FILE;
         program = dir.path() / host.filename();
         std::filesystem::copy_file(host, program);
         std::filesystem::copy_file(library, dir.path() / library.filename());
-        dir.write("Valdrin.ini", "[CFG]\r\nTIMEOUT=5\r\nUSER=alice\r\nPASSWORD=wonderland\r\n");
+        dir.write("Valdrin.ini", config);
     }
 
     ProcessEnd run() const { return runProcess(program.string(), {}, 60s); }
@@ -41,7 +41,7 @@ struct InstalledHost {
 TEST(MsvcLinkedHost, GetsTheServicesCode) {
     ScriptedPeer peer(servicePort);
     peer.enqueue(answer(returnCodeAnswer(7)));
-    const InstalledHost host;
+    const InstalledHost host("[CFG]\r\nTIMEOUT=5\r\nUSER=alice\r\nPASSWORD=wonderland\r\n");
 
     const ProcessEnd end = host.run();
     ASSERT_TRUE(end.started) << host.program;
@@ -51,8 +51,10 @@ TEST(MsvcLinkedHost, GetsTheServicesCode) {
     EXPECT_NE(body.find("<userName>alice</userName>"), std::string::npos) << body;
 }
 
+// Without TIMEOUT: under Wine a connect with a time limit to a closed port
+// ends only with that limit, as "Timeout".
 TEST(MsvcLinkedHost, ReportsARefusedConnection) {
-    const InstalledHost host;
+    const InstalledHost host("[CFG]\r\nUSER=alice\r\n");
 
     const ProcessEnd end = host.run();
     ASSERT_TRUE(end.started) << host.program;

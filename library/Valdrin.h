@@ -2,8 +2,8 @@
  * Valdrin: closes the user's session on the local session service.
  *
  * Usable from C and C++. On Windows the function is exported by Valdrin.dll
- * under its plain name with the cdecl calling convention; on Linux by
- * libValdrin.so.
+ * (32-bit and 64-bit) under its plain name with the cdecl calling convention,
+ * as Valdrin.def lists it; on Linux by libValdrin.so.
  */
 #ifndef VALDRIN_H
 #define VALDRIN_H
@@ -11,7 +11,7 @@
 #if defined(_WIN32)
 #  define VALDRIN_CALL __cdecl
 #  if defined(VALDRIN_BUILDING)
-#    define VALDRIN_API __declspec(dllexport)
+#    define VALDRIN_API /* exported through Valdrin.def */
 #  else
 #    define VALDRIN_API __declspec(dllimport)
 #  endif

@@ -75,9 +75,10 @@ extern "C" const char* __ubsan_default_options() {
 
 // A request the allocator cannot meet fails as malloc fails in production,
 // and the toolkit must cope with it. Single allocations above libFuzzer's
-// -malloc_limit_mb (default: -rss_limit_mb) are still reported.
+// -malloc_limit_mb (default: -rss_limit_mb) are still reported. The toolkit's
+// harmless cases are suppressed by name. ASAN_OPTIONS still overrides.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:suppressions=" VALDRIN_ASAN_SUPPRESSIONS;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -16,10 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -153,21 +151,6 @@ struct HostileCase {
     int expectedResult;
 };
 
-// What the host wrote about its call under test.
-using HostLine = std::map<std::string, long long>;
-
-HostLine parseHostLine(const std::string& line) {
-    HostLine values;
-    std::istringstream in(line);
-    std::string pair;
-    while (in >> pair) {
-        const auto equals = pair.find('=');
-        if (equals != std::string::npos)
-            values[pair.substr(0, equals)] = std::stoll(pair.substr(equals + 1));
-    }
-    return values;
-}
-
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -235,7 +218,7 @@ class HostileTest : public ::testing::Test {
                              {library_.string(), result.string(), report.string()}, hostDeadline);
         peer.stop();
         EXPECT_EQ(peer.connections(), 2u) << "one connection for each call";
-        run.line = parseHostLine(readFile(result));
+        run.line = readHostLine(result);
         run.report = readFile(report);
         return run;
     }

@@ -13,9 +13,9 @@ namespace valdrin::test {
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
 #ifdef _WIN32
-    handle_ = reinterpret_cast<void*>(LoadLibraryA(file.string().c_str()));
+    handle_ = reinterpret_cast<void*>(LoadLibraryW(file.c_str()));
     if (!handle_)
-        throw std::runtime_error("LoadLibraryA(" + file.string() + ") failed: " + std::to_string(GetLastError()));
+        throw std::runtime_error("LoadLibraryW(" + file.u8string() + ") failed: " + std::to_string(GetLastError()));
 #else
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_)
@@ -51,6 +51,17 @@ void* DynamicLibrary::symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle_), name));
 #else
     return dlsym(handle_, name);
+#endif
+}
+
+bool isLoaded(const std::filesystem::path& file) {
+#ifdef _WIN32
+    return GetModuleHandleW(file.c_str()) != nullptr;
+#else
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
 #endif
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Loading a library at run time as a host does: dlopen or LoadLibraryA.
+// Loading a library at run time as a host does: dlopen or LoadLibraryW.
 
 #include <filesystem>
 #include <string>
@@ -16,6 +16,7 @@ class DynamicLibrary {
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
 
     bool loaded() const { return handle_ != nullptr; }
+    const void* handle() const { return handle_; }
     void unload();
 
     // The address of an exported function, or null.
@@ -28,6 +29,9 @@ class DynamicLibrary {
   private:
     void* handle_ = nullptr;
 };
+
+// Whether the library `file` is loaded in this process, by anyone.
+bool isLoaded(const std::filesystem::path& file);
 
 // The file name the build gives a shared library: "libX.so" or "X.dll".
 std::string sharedLibraryName(const std::string& base);

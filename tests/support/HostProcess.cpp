@@ -1,5 +1,6 @@
 #include "HostProcess.h"
 
+#include <fstream>
 #include <thread>
 
 #ifdef _WIN32
@@ -88,5 +89,17 @@ ProcessEnd runProcess(const std::string& program, const std::vector<std::string>
 }
 
 #endif
+
+HostLine readHostLine(const std::filesystem::path& file) {
+    HostLine values;
+    std::ifstream in(file, std::ios::binary);
+    std::string pair;
+    while (in >> pair) {
+        const auto equals = pair.find('=');
+        if (equals != std::string::npos)
+            values[pair.substr(0, equals)] = std::stoll(pair.substr(equals + 1));
+    }
+    return values;
+}
 
 }  // namespace valdrin::test

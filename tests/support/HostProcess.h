@@ -4,6 +4,8 @@
 // which the child is killed by its own process id.
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,5 +23,10 @@ struct ProcessEnd {
 // standard streams.
 ProcessEnd runProcess(const std::string& program, const std::vector<std::string>& arguments,
                       std::chrono::milliseconds deadline);
+
+// The line of key=value pairs (integers) a host program wrote to `file`;
+// empty when there is none.
+using HostLine = std::map<std::string, long long>;
+HostLine readHostLine(const std::filesystem::path& file);
 
 }  // namespace valdrin::test

@@ -7,9 +7,12 @@
 
 namespace valdrin::test {
 
-InstalledLibrary::InstalledLibrary(std::optional<std::string> config) {
+InstalledLibrary::InstalledLibrary(std::optional<std::string> config, const std::string& folder)
+    : folderName_(folder),
+      folder_(folder.empty() ? dir_.path() : (dir_.path() / std::filesystem::u8path(folder)).make_preferred()) {
     const std::filesystem::path built = VALDRIN_LIBRARY_FILE;
-    file_ = dir_.path() / built.filename();
+    file_ = folder_ / built.filename();
+    std::filesystem::create_directories(folder_);
     std::filesystem::copy_file(built, file_);
     if (config)
         writeConfig(*config);
@@ -19,7 +22,9 @@ InstalledLibrary::InstalledLibrary(std::optional<std::string> config) {
         throw std::runtime_error("the library has no Valdrin_API_closeTramok");
 }
 
-void InstalledLibrary::writeConfig(const std::string& config) const { dir_.write("Valdrin.ini", config); }
+void InstalledLibrary::writeConfig(const std::string& config) const {
+    dir_.write(folderName_.empty() ? "Valdrin.ini" : folderName_ + "/Valdrin.ini", config);
+}
 
 Outcome InstalledLibrary::close(int initial) const {
     Outcome outcome{1, initial, {}};

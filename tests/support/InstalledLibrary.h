@@ -1,7 +1,8 @@
 #pragma once
 
-// The real library copied into a fresh directory, as a host would install
-// it, with or without a Valdrin.ini beside it, and loaded from there.
+// The real library copied into a fresh directory (or a folder inside it), as
+// a host would install it, with or without a Valdrin.ini beside it, and
+// loaded from there.
 
 #include "DynamicLibrary.h"
 #include "TempDir.h"
@@ -24,7 +25,9 @@ struct Outcome {
 class InstalledLibrary {
   public:
     // `config`: the contents of Valdrin.ini; none: no file at all.
-    explicit InstalledLibrary(std::optional<std::string> config = std::nullopt);
+    // `folder`: where inside the fresh directory to install, UTF-8, with
+    // "/" between its parts; empty: the directory itself.
+    explicit InstalledLibrary(std::optional<std::string> config = std::nullopt, const std::string& folder = {});
 
     void writeConfig(const std::string& config) const;
     const TempDir& directory() const { return dir_; }
@@ -37,6 +40,8 @@ class InstalledLibrary {
 
   private:
     TempDir dir_;
+    std::string folderName_;
+    std::filesystem::path folder_;
     std::filesystem::path file_;
     DynamicLibrary library_;
     int(VALDRIN_CALL* closeTramok_)(int*) = nullptr;

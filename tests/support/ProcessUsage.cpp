@@ -58,6 +58,20 @@ long residentKib() {
     return static_cast<long>(counters.WorkingSetSize / 1024);
 }
 
+long privateKib() {
+    std::uintptr_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;  // the end of the address space
+        at = next;
+    }
+    return static_cast<long>(total / 1024);
+}
+
 #else
 
 bool resetPeak() {
@@ -93,6 +107,7 @@ long statusKib(const char* field) {
 // child the peak of its parent's memory as its own.
 long peakMemoryKib() { return statusKib("VmHWM"); }
 long residentKib() { return statusKib("VmRSS"); }
+long privateKib() { return statusKib("RssAnon"); }
 
 #endif
 

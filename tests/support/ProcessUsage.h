@@ -9,6 +9,9 @@ long openDescriptors();
 
 long residentKib();
 long peakMemoryKib();
+// Memory of this process alone, heap and the like: committed private pages
+// on Windows (Wine's PrivateUsage says 0), anonymous resident pages on POSIX.
+long privateKib();
 // Lowers the peak to the present resident set, where the system can.
 bool resetPeak();
 

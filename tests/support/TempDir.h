@@ -16,14 +16,16 @@ class TempDir {
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Writes `contents` byte for byte to `name` in the directory.
+    // Writes `contents` byte for byte to `name` (UTF-8, may name a
+    // subfolder) in the directory.
     std::filesystem::path write(const std::string& name, const std::string& contents) const;
 
   private:
     std::filesystem::path path_;
 };
 
-// `path` in the drive-letter form the library's platform seam takes.
+// `path` in the drive-letter form the library's platform seam takes (UTF-8
+// on Windows).
 std::string drivePath(const std::filesystem::path& path);
 
 }  // namespace valdrin::test

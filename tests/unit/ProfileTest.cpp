@@ -1,6 +1,8 @@
 // The profile reading of each platform against one table of files: on
 // Windows (and under Wine) the system's own profile functions, on Linux our
-// reader of the same format. The expectations are what Wine returns.
+// reader of the same format. The expectations are what Wine returns. On
+// Windows the texts, read with the wide-character functions, must also be
+// the very bytes GetPrivateProfileStringA gives.
 
 #include "platform/Platform.h"
 
@@ -10,12 +12,26 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using valdrin::test::drivePath;
 using valdrin::test::TempDir;
 
 constexpr int notFound = 77;  // the fallback, to tell "missing" from 0
+
+#ifdef _WIN32
+// What the library read before its paths went wide: a 256-byte buffer,
+// zero-filled, offered as 255.
+std::string ansiFunctionValue(const std::filesystem::path& file, const char* key) {
+    char value[256] = {};
+    GetPrivateProfileStringA("CFG", key, "", value, sizeof value - 1, file.string().c_str());
+    return value;
+}
+#endif
 
 struct TextCase {
     const char* name;
@@ -75,10 +91,49 @@ TEST(Profile, LooksUpTextsAsTheWindowsFunctionsDo) {
         SCOPED_TRACE(c.name);
         const auto file = dir.write("case" + std::to_string(index++) + ".ini", c.file);
         EXPECT_EQ(valdrin::platform::Profile(drivePath(file)).readString("CFG", c.key), c.expected);
+#ifdef _WIN32
+        EXPECT_EQ(valdrin::platform::Profile(drivePath(file)).readString("CFG", c.key), ansiFunctionValue(file, c.key));
+#endif
     }
     EXPECT_EQ(valdrin::platform::Profile(drivePath(dir.path() / "absent.ini")).readString("CFG", "USER"), "");
     EXPECT_EQ(valdrin::platform::Profile(drivePath(dir.path())).readString("CFG", "USER"), "") << "a directory";
 }
+
+#ifdef _WIN32
+// Files whose bytes depend on the ANSI code page. The suite runs this under
+// code pages 1252, 1251 and 932 (a multi-byte one).
+TEST(Profile, TextsAreTheBytesTheAnsiFunctionsGive) {
+    std::string upperHalf;
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        upperHalf += static_cast<char>(byte);
+    std::string shiftJis = "a";  // so that the 254-byte cut falls inside a character
+    for (int i = 0; i < 200; ++i)
+        shiftJis += "\x83\x65";
+    std::string japanese;
+    for (int i = 0; i < 200; ++i)
+        japanese += "\xe3\x83\x86";
+    const std::string utf16 = std::string("\xff\xfe[\0C\0F\0G\0]\0\n\0U\0S\0E\0R\0=\0", 24) +
+                              std::string("\x22\x04\x35\x04\x41\x04\x42\x04\n\0", 10);
+    const std::pair<const char*, std::string> files[] = {
+        {"every byte of the upper half", "[CFG]\nUSER=" + upperHalf + "\nPASSWORD=p\xe9\x81\x8d\x8f\x90\x9d\n"},
+        {"Shift-JIS bytes past the cut", "[CFG]\r\nUSER=" + shiftJis + "\r\nPASSWORD=" + shiftJis + "\r\n"},
+        {"UTF-8 with its mark, partly outside the code page",
+         "\xef\xbb\xbf[CFG]\nUSER=caf\xc3\xa9 \xd0\xa2\xd0\xb5\xd1\x81\xd1\x82 \xe3\x83\x86\xe3\x82\xb9\n"},
+        {"UTF-8 with its mark, 200 Japanese characters", "\xef\xbb\xbf[CFG]\nUSER=" + japanese + "\n"},
+        {"UTF-16 with its mark", utf16},
+        {"300 characters", "[CFG]\nUSER=" + std::string(300, 'x') + "\nPASSWORD=" + std::string(300, '\xe9') + "\n"},
+    };
+    TempDir dir;
+    int index = 0;
+    for (const auto& [name, contents] : files) {
+        SCOPED_TRACE(name);
+        const auto file = dir.write("ansi" + std::to_string(index++) + ".ini", contents);
+        const valdrin::platform::Profile profile(drivePath(file));
+        for (const char* key : {"USER", "PASSWORD"})
+            EXPECT_EQ(profile.readString("CFG", key), ansiFunctionValue(file, key)) << key << ", code page " << GetACP();
+    }
+}
+#endif
 
 TEST(Profile, ReadsIntegersAsTheWindowsFunctionsDo) {
     const std::pair<const char*, int> cases[] = {

@@ -1,17 +1,18 @@
 #include "../Platform.h"
+#include "WideText.h"
 
 #include <windows.h>
 
 namespace valdrin::platform {
 
 std::string moduleFileName(const void* module) {
-    char path[1024] = {};
-    const DWORD length = GetModuleFileNameA(
-        static_cast<HMODULE>(const_cast<void*>(module)), path, sizeof path);
+    wchar_t path[1024] = {};
+    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(const_cast<void*>(module)), path,
+                                            sizeof path / sizeof path[0]);
     if (length == 0)
         return {};
-    path[sizeof path - 1] = '\0';  // older systems leave a cut path unterminated
-    return path;
+    path[1023] = L'\0';  // older systems leave a cut path unterminated
+    return toUtf8(path, wcslen(path));
 }
 
 }  // namespace valdrin::platform

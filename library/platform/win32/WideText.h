@@ -1,0 +1,23 @@
+#pragma once
+
+// Text between the platform seam and the system's wide-character functions.
+//
+// Paths cross the seam as UTF-8 and Windows names them in UTF-16. A Windows
+// file name may hold any 16-bit units, unpaired surrogates included; those
+// travel in the three-byte form UTF-8 would give their code points
+// (generalised UTF-8, "WTF-8"), so that every name comes back unchanged.
+
+#include <cstddef>
+#include <string>
+
+namespace valdrin::platform {
+
+std::string toUtf8(const wchar_t* text, std::size_t length);
+std::wstring toWide(const std::string& utf8);
+
+// The first `maxBytes` bytes' worth of whole characters of `text` in the ANSI
+// code page, as the system's A functions would give them; unmappable
+// characters become the code page's default character.
+std::string toAnsi(const wchar_t* text, std::size_t length, std::size_t maxBytes);
+
+}  // namespace valdrin::platform

@@ -18,10 +18,6 @@ namespace valdrin::platform {
 // empty on failure.
 std::string moduleFileName(const void* module);
 
-// A profile (initialisation) file, for a few lookups in a row. On Windows
-// each lookup asks the system's profile functions; on POSIX the file is read
-// once, when the object is made. A missing file, section or key gives the
-// fallback.
 // Keeps the connection `socket` from the child processes the host starts.
 void keepFromChildProcesses(std::uintptr_t socket);
 
@@ -32,6 +28,10 @@ int quietSocketFlags();
 // Overwrites `size` bytes at `data` with zeros, in a way the compiler keeps.
 void wipeMemory(void* data, std::size_t size);
 
+// A profile (initialisation) file, for a few lookups in a row. On Windows
+// each lookup asks the system's profile functions; on POSIX the file is read
+// once, when the object is made. A missing file, section or key gives the
+// fallback.
 class Profile {
   public:
     explicit Profile(std::string path);

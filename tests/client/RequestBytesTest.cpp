@@ -11,19 +11,6 @@
 namespace valdrin::test {
 namespace {
 
-// The body of a request whose ns1:sessionclose holds `children`. The runtime
-// (2.8) ends the message with CRLF after the envelope's end tag.
-std::string requestBody(const std::string& children) {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
-           "<SOAP-ENV:Envelope"
-           " xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
-           " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\""
-           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-           " xmlns:ns1=\"" + serviceNamespace + "\">"
-           "<SOAP-ENV:Body>" + children + "</SOAP-ENV:Body></SOAP-ENV:Envelope>\r\n";
-}
-
 TEST(RequestBytes, HeadLinesComeInOrderAndCountTheBody) {
     ScriptedExchange exchange;
     ASSERT_EQ(exchange.call(answer(returnCodeAnswer(0))), SOAP_OK);

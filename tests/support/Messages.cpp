@@ -49,6 +49,17 @@ std::string soap12Fault(const std::string& code, const std::string& subcode, con
     return xml + "</SOAP-ENV:Fault>";
 }
 
+std::string requestBody(const std::string& children) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+           "<SOAP-ENV:Envelope"
+           " xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
+           " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\""
+           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+           " xmlns:ns1=\"" + std::string(serviceNamespace) + "\">"
+           "<SOAP-ENV:Body>" + children + "</SOAP-ENV:Body></SOAP-ENV:Envelope>\r\n";
+}
+
 HttpRequest parseRequest(const std::string& bytes) {
     HttpRequest request;
     std::size_t at = 0;

@@ -36,6 +36,11 @@ std::string soap11Fault(const std::string& code, const std::string& string, cons
 std::string soap12Fault(const std::string& code, const std::string& subcode, const std::string& reason,
                         const std::string& detail = "");
 
+// The body of a request as the library writes it, its Body holding
+// `children`. The runtime (2.8) ends the message with CRLF after the
+// envelope's end tag.
+std::string requestBody(const std::string& children);
+
 struct HttpRequest {
     std::vector<std::string> headLines;  // without their CRLF; the request line first
     std::string body;

@@ -14,19 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The body of a request whose Body holds `children`. The runtime (2.8) ends
-// the message with CRLF after the envelope's end tag.
-std::string requestBody(const std::string& children) {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
-           "<SOAP-ENV:Envelope"
-           " xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
-           " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\""
-           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-           " xmlns:ns1=\"" + serviceNamespace + "\">"
-           "<SOAP-ENV:Body>" + children + "</SOAP-ENV:Body></SOAP-ENV:Envelope>\r\n";
-}
-
 TEST(Call, NullRequestSendsAnEmptyBody) {
     BareProxy exchange;
     ASSERT_EQ(exchange.call(answer(returnCodeAnswer(4)), nullptr, &exchange.response), SOAP_OK);

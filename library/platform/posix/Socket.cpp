@@ -5,12 +5,8 @@
 
 namespace valdrin::platform {
 
-void keepFromChildProcesses(std::uintptr_t socket) {
-    const int descriptor = static_cast<int>(socket);
-    const int flags = fcntl(descriptor, F_GETFD);
-    if (flags != -1)
-        fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
-}
+// FD_CLOEXEC is the only descriptor flag there is: set, not added.
+void keepFromChildProcesses(std::uintptr_t socket) { fcntl(static_cast<int>(socket), F_SETFD, FD_CLOEXEC); }
 
 int quietSocketFlags() { return MSG_NOSIGNAL; }
 

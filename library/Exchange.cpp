@@ -1,6 +1,7 @@
 #include "Exchange.h"
 
 #include "Base64.h"
+#include "BufferUse.h"
 #include "ExchangeLimits.h"
 #include "FaultReport.h"
 #include "PrivateSocket.h"
@@ -25,14 +26,15 @@ Exchange::~Exchange() {
     wipe(request_.encodedPassword);
     // The request went out through the context's buffer, and an answer may
     // have repeated the secrets.
-    platform::wipeMemory(proxy_.buf, sizeof proxy_.buf);
+    platform::wipeMemory(proxy_.buf, usedBufferBytes(proxy_));
     platform::wipeMemory(proxy_.tmpbuf, sizeof proxy_.tmpbuf);
     platform::wipeMemory(proxy_.msgbuf, sizeof proxy_.msgbuf);
 }
 
 // After the caller's own set-up, so that the limits wrap its transport.
 int Exchange::prepare() {
-    if (limitExchange(proxy_, timeout_) || keepSocketPrivate(proxy_) || watchForWholeAnswer(proxy_))
+    if (limitExchange(proxy_, timeout_) || keepSocketPrivate(proxy_) || watchForWholeAnswer(proxy_) ||
+        watchBufferUse(proxy_))
         return proxy_.error;
     return SOAP_OK;
 }

@@ -23,7 +23,7 @@ std::string readContents(const std::string& drivePath) {
     if (descriptor == -1)
         return contents;
     std::size_t filled = 0;
-    contents.resize(4096);
+    contents.resize(512);  // a settings file fits; a larger one grows the buffer
     for (;;) {
         if (filled == contents.size()) {
             std::string larger(contents.size() * 2, '\0');

@@ -6,8 +6,10 @@ namespace valdrin {
 
 // Keeps the connection of every exchange on `context` the library's own: the
 // host's child processes do not inherit it, and a peer that closes it early
-// raises no signal in the host. Returns the toolkit's error code: non-zero
-// only when out of memory.
+// raises no signal in the host. Where the platform must make the connection
+// itself for the toolkit's waits to hold (platform/Connect.h), it does so in
+// place of the toolkit's own connect. Returns the toolkit's error code:
+// non-zero only when out of memory.
 int keepSocketPrivate(soap& context);
 
 }  // namespace valdrin

@@ -46,14 +46,10 @@ void expectConnectionRefused(int timeout) {
 TEST(Transport, NothingListening) { expectConnectionRefused(0); }
 
 TEST(Transport, NothingListeningUnderATimeout) {
-#ifdef _WIN32
-    // With a TIMEOUT the toolkit connects without blocking and waits for the
-    // socket to become writable only; Windows reports a failed connection in
-    // the exception set instead, so the call waits out TIMEOUT and reports
-    // "Timeout" rather than the refusal.
-    GTEST_SKIP() << "known fault of the Windows build: a refused connection waits out TIMEOUT";
-#endif
-    expectConnectionRefused(2);
+    for (const int timeout : {2, -2000000}) {
+        SCOPED_TRACE("TIMEOUT=" + std::to_string(timeout));
+        expectConnectionRefused(timeout);
+    }
 }
 
 TEST(Transport, PeerThatNeverAnswersTimesOut) {

@@ -1,6 +1,7 @@
 // What the library owes the process it lives in, seen through the loaded
 // library: it runs on a thread with a small stack, a listener that never
-// accepts holds it no longer than TIMEOUT, the C library can cancel a thread
+// accepts holds it no longer than TIMEOUT while a refused connection under a
+// TIMEOUT fails as soon as one without, the C library can cancel a thread
 // waiting in it, and its connection stays out of the host's child processes.
 
 #include "InstalledLibrary.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -114,6 +116,30 @@ TEST(HostSafety, AListenerThatNeverAcceptsEndsTheCallAfterTimeout) {
     for (const SocketHandle s : queued)
         closeSocket(s);
     closeSocket(listener);
+}
+
+TEST(HostSafety, ARefusedConnectionUnderATimeoutFailsAtOnce) {
+    // Nothing listens on the service's port. Without a TIMEOUT the toolkit's
+    // own connect reports the refusal; with one the report is the same, and
+    // as prompt.
+    const auto timedClose = [](const std::string& config) {
+        const InstalledLibrary library(config);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = library.close();
+        return std::make_pair(outcome, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - start));
+    };
+    const auto [unbounded, unboundedTook] = timedClose("[CFG]\nUSER=alice\n");
+    EXPECT_EQ(unbounded.result, 1);
+    EXPECT_NE(unbounded.report.find("connect failed in tcp_connect()"), std::string::npos) << unbounded.report;
+    for (const char* timeout : {"5", "-5000000"}) {
+        SCOPED_TRACE(std::string("TIMEOUT=") + timeout);
+        const auto [bounded, boundedTook] = timedClose(std::string("[CFG]\nTIMEOUT=") + timeout + "\nUSER=alice\n");
+        EXPECT_EQ(bounded.result, 1);
+        EXPECT_EQ(bounded.returnCode, 4242);
+        EXPECT_EQ(bounded.report, unbounded.report);
+        EXPECT_LT(boundedTook.count(), (unboundedTook + 1s).count()) << "ms: the refusal waited for TIMEOUT";
+    }
 }
 
 #ifdef _WIN32

@@ -9,16 +9,23 @@
 #include "WholeAnswer.h"
 #include "platform/Platform.h"
 
+#include <new>
+
 namespace valdrin {
 
-Exchange::Exchange(const Settings& settings) : password_(settings.password), timeout_(settings.timeout) {
-    request_.userName = settings.user;
-    encodeBase64(password_, request_.encodedPassword);
+Exchange::Exchange(const Settings& settings) : timeout_(settings.timeout) {
+    // On the toolkit's own connect, before a caller may give its own; and
+    // before the secrets are copied, which only the destructor wipes.
+    if (keepSocketPrivate(proxy_))
+        throw std::bad_alloc();
     // The system's socket buffers are ample for one small exchange; sizing
     // them would cost two more socket calls per call, each a round trip to
     // the Wine server under Wine.
     proxy_.sndbuf = 0;
     proxy_.rcvbuf = 0;
+    request_.userName = settings.user;
+    password_ = settings.password;
+    encodeBase64(password_, request_.encodedPassword);
 }
 
 Exchange::~Exchange() {
@@ -33,8 +40,7 @@ Exchange::~Exchange() {
 
 // After the caller's own set-up, so that the limits wrap its transport.
 int Exchange::prepare() {
-    if (limitExchange(proxy_, timeout_) || keepSocketPrivate(proxy_) || watchForWholeAnswer(proxy_) ||
-        watchBufferUse(proxy_))
+    if (limitExchange(proxy_, timeout_) || watchForWholeAnswer(proxy_) || watchBufferUse(proxy_))
         return proxy_.error;
     return SOAP_OK;
 }

@@ -17,7 +17,8 @@ namespace valdrin {
 class Exchange {
   public:
     // The request carries the settings' user and the Base64 form of their
-    // password; the waits are bounded by their timeout.
+    // password; the waits are bounded by their timeout. Throws
+    // std::bad_alloc when out of memory.
     explicit Exchange(const Settings& settings);
     // Wipes every copy of the password and of its Base64 form that the
     // exchange holds, in its own fields and in the toolkit's buffers.
@@ -26,7 +27,8 @@ class Exchange {
     Exchange& operator=(const Exchange&) = delete;
 
     // The toolkit's context: a caller may point it at another endpoint or
-    // give it another transport before run().
+    // give it a transport of its own (which is then its own to keep private)
+    // before run().
     scloseSOAPProxy& proxy() { return proxy_; }
 
     // Sends the request and reads the answer. Returns SOAP_OK with the

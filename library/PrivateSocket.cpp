@@ -4,7 +4,6 @@
 #include "platform/Connect.h"
 #include "platform/Platform.h"
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -19,30 +18,13 @@ struct Wrapped {
     Open open;
 };
 
-// The toolkit's own connect, as a fresh context has it: the platform may
-// stand in for that one only, never for a transport a caller gave. Null
-// when out of memory.
-Open toolkitsConnect() {
-    static std::atomic<Open> known{nullptr};
-    if (const Open open = known.load())
-        return open;
-    soap* fresh = soap_new();
-    if (!fresh)
-        return nullptr;
-    known = fresh->fopen;
-    soap_free(fresh);
-    return known;
-}
-
 // Where the runtime makes the socket and connects it in one step, the mark
 // comes right after: a child started by another thread in between, while
 // connecting, may still inherit the connection.
 SOAP_SOCKET openPrivately(soap* context, const char* endpoint, const char* host, int port) {
-    const Open open = pluginData<Wrapped>(context, pluginId)->open;
-    if (open == toolkitsConnect())
-        if (const std::optional<SOAP_SOCKET> own = platform::connectWithinTimeout(*context, endpoint, host, port))
-            return *own;
-    const SOAP_SOCKET socket = open(context, endpoint, host, port);
+    if (const std::optional<SOAP_SOCKET> own = platform::connectWithinTimeout(*context, endpoint, host, port))
+        return *own;
+    const SOAP_SOCKET socket = pluginData<Wrapped>(context, pluginId)->open(context, endpoint, host, port);
     if (soap_valid_socket(socket))
         platform::keepFromChildProcesses(static_cast<std::uintptr_t>(socket));
     return socket;

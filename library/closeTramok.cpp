@@ -4,6 +4,7 @@
 
 #include "Exchange.h"
 #include "ModuleLocation.h"
+#include "ReportOutput.h"
 #include "Settings.h"
 
 #include <cxxabi.h>
@@ -36,11 +37,11 @@ int closeSessionWithin(int& returnCode) {
     try {
         return closeSession(returnCode);
     } catch (const std::bad_alloc&) {
-        std::fputs("Valdrin_API_closeTramok: out of memory\n", stderr);
+        valdrin::writeReport("Valdrin_API_closeTramok: out of memory\n");
     } catch (abi::__forced_unwind&) {
         throw;
     } catch (...) {
-        std::fputs("Valdrin_API_closeTramok: internal error\n", stderr);
+        valdrin::writeReport("Valdrin_API_closeTramok: internal error\n");
     }
     return 1;
 }
@@ -49,7 +50,7 @@ int closeSessionWithin(int& returnCode) {
 
 extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode) {
     if (!returnCode) {
-        std::fputs("Valdrin_API_closeTramok: returnCode is a null pointer; nothing was sent\n", stderr);
+        valdrin::writeReport("Valdrin_API_closeTramok: returnCode is a null pointer; nothing was sent\n");
         return 1;
     }
     return closeSessionWithin(*returnCode);

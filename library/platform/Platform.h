@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace valdrin::platform {
@@ -46,6 +47,9 @@ class Profile {
     // in the ANSI code page, 254 bytes of whole characters); empty when
     // missing.
     std::string readString(const char* section, const char* key) const;
+
+    // readString's text, or nothing when the key is missing.
+    std::optional<std::string> findString(const char* section, const char* key) const;
 
   private:
 #ifdef _WIN32

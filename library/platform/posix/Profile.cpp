@@ -62,4 +62,11 @@ std::string Profile::readString(const char* section, const char* key) const {
     return value ? profileText(*value, 255) : std::string();
 }
 
+std::optional<std::string> Profile::findString(const char* section, const char* key) const {
+    const auto value = findProfileValue(contents_, section, key);
+    if (!value)
+        return std::nullopt;
+    return profileText(*value, 255);
+}
+
 }  // namespace valdrin::platform

@@ -46,4 +46,21 @@ std::string Profile::readString(const char* section, const char* key) const {
     return text;
 }
 
+// Found when the section's list of key names holds it (names compare
+// without regard to letter case, as the profile functions compare them).
+std::optional<std::string> Profile::findString(const char* section, const char* key) const {
+    std::wstring names(4096, L'\0');
+    const DWORD length = GetPrivateProfileStringW(toWide(section).c_str(), nullptr, L"", names.data(),
+                                                  static_cast<DWORD>(names.size()), path_.c_str());
+    const std::wstring wanted = toWide(key);
+    for (std::size_t at = 0; at < length && names[at];) {
+        const std::size_t end = names.find(L'\0', at);
+        if (CompareStringOrdinal(names.c_str() + at, static_cast<int>(end - at), wanted.c_str(),
+                                 static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL)
+            return readString(section, key);
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace valdrin::platform

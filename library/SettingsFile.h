@@ -1,0 +1,34 @@
+#pragma once
+
+// What a tool needs to show a user what the library reads: the same location
+// and reading code as the library's own calls.
+
+#include "Settings.h"
+
+#include <string>
+
+namespace valdrin {
+
+// The settings file that the library containing `module` reads (an address
+// inside it on POSIX, its module handle on Windows); UTF-8 on Windows.
+// Empty when the library's location cannot be known, in which case its
+// calls fail.
+std::string settingsFileOf(const void* module);
+
+// One key of section CFG as the file holds it.
+struct SettingsKey {
+    bool found = false;
+    std::string text;  // as the library reads it (a password is wiped with the object)
+};
+
+// The file at `path` read as a call reads it, and what it holds.
+struct SettingsInspection {
+    Settings values;  // what a call takes from it
+    SettingsKey timeout, user, password;
+
+    ~SettingsInspection();
+};
+
+SettingsInspection inspectSettings(const std::string& path);
+
+}  // namespace valdrin

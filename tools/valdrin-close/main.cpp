@@ -15,13 +15,20 @@ namespace {
 constexpr int untouchedReturnCode = -424242;
 
 // Beside the program, as in the build tree; else where `cmake --install`
-// puts the library relative to the program (lib/ for bin/ on Linux).
+// puts the library relative to the program (../lib for bin/ on Linux),
+// without the "..", so that the path shown is the folder's own.
 std::string defaultLibraryPath() {
     const std::string beside = tool::programDirectory() + tool::pathSeparator + tool::libraryFileName;
 #if defined(VALDRIN_INSTALLED_LIBRARY_DIR)
-    if (!tool::fileExists(beside))
-        return tool::programDirectory() + tool::pathSeparator + VALDRIN_INSTALLED_LIBRARY_DIR + tool::pathSeparator +
-               tool::libraryFileName;
+    if (!tool::fileExists(beside)) {
+        std::string folder = tool::programDirectory();
+        std::string relative = VALDRIN_INSTALLED_LIBRARY_DIR;
+        while (relative.compare(0, 3, "../") == 0 && folder.find(tool::pathSeparator) != std::string::npos) {
+            folder.erase(folder.rfind(tool::pathSeparator));
+            relative.erase(0, 3);
+        }
+        return folder + tool::pathSeparator + relative + tool::pathSeparator + tool::libraryFileName;
+    }
 #endif
     return beside;
 }

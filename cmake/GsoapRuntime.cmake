@@ -12,7 +12,9 @@ if(NOT GSOAP_SOURCE_DIR)
         OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
         RESULT_VARIABLE fetch_result)
     if(NOT fetch_result EQUAL 0)
-        message(FATAL_ERROR "Could not fetch gSOAP's source package")
+        message(FATAL_ERROR "No gSOAP source: scripts/fetch-gsoap-source has said why above. Configure "
+                            "again once that is mended, or with -DGSOAP_SOURCE_DIR=DIR (a folder holding "
+                            "stdsoap2.cpp); until then this build tree is not usable.")
     endif()
     set(GSOAP_SOURCE_DIR ${fetched} CACHE PATH "Directory holding gSOAP's stdsoap2.cpp" FORCE)
 endif()

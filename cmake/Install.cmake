@@ -1,15 +1,18 @@
-# What `cmake --install` puts under the prefix: the library and its header,
-# the host program and (Linux) the demo service, a CMake package with the
-# imported target Valdrin::Valdrin, on Linux a pkg-config file, and the
-# licences with a short README and a sample Valdrin.ini. Nothing of the
-# tests, of the toolkit or of the generated binding: the internal libraries
-# are linked into the shared library and stay out of the exported target.
+# What `cmake --install` puts under the prefix: the library with a sample
+# Valdrin.ini.example beside it, its header, the host program and (Linux) the
+# demo service, a CMake package with the imported target Valdrin::Valdrin,
+# on Linux a pkg-config file, the service's WSDL and schema, and the
+# licences with a short README and the changelog. Nothing of the tests, of
+# the toolkit or of the generated binding: the internal libraries are linked
+# into the shared library and stay out of the exported target.
 include(CMakePackageConfigHelpers)
 
 set(VALDRIN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Valdrin CACHE STRING
     "Where the CMake package goes, relative to the prefix")
 set(VALDRIN_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR} CACHE STRING
-    "Where the licences, the README and the sample Valdrin.ini go, relative to the prefix (archives: .)")
+    "Where the licences, the README and the changelog go, relative to the prefix (archives: .)")
+set(VALDRIN_INSTALL_CONTRACTDIR ${CMAKE_INSTALL_DATADIR}/Valdrin CACHE STRING
+    "Where the service's WSDL and schema go, relative to the prefix")
 option(VALDRIN_SPLIT_DEBUG_INFO
     "Install stripped binaries, each with its debug information in FILE.debug beside it" OFF)
 
@@ -22,6 +25,15 @@ install(TARGETS Valdrin EXPORT ValdrinTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The library reads Valdrin.ini beside itself: the sample goes there, under
+# a name the library does not read until the user copies it.
+if(WIN32)
+    set(VALDRIN_INSTALL_LIBRARYDIR ${CMAKE_INSTALL_BINDIR})
+else()
+    set(VALDRIN_INSTALL_LIBRARYDIR ${CMAKE_INSTALL_LIBDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/Valdrin.ini.example DESTINATION ${VALDRIN_INSTALL_LIBRARYDIR})
+install(FILES ${VALDRIN_CONTRACT_FILES} DESTINATION ${VALDRIN_INSTALL_CONTRACTDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/library/Valdrin.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/library/Valdrin.def)
     install(FILES ${PROJECT_SOURCE_DIR}/library/Valdrin.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -32,13 +44,8 @@ if(VALDRIN_SPLIT_DEBUG_INFO)
     if(NOT CMAKE_OBJCOPY)
         message(FATAL_ERROR "VALDRIN_SPLIT_DEBUG_INFO needs objcopy (CMAKE_OBJCOPY)")
     endif()
-    if(WIN32)
-        set(library_dir ${CMAKE_INSTALL_BINDIR})
-    else()
-        set(library_dir ${CMAKE_INSTALL_LIBDIR})
-    endif()
     # KIND|PATH; a library keeps the symbols it needs for linking.
-    set(split_files "library|${library_dir}/$<TARGET_FILE_NAME:Valdrin>")
+    set(split_files "library|${VALDRIN_INSTALL_LIBRARYDIR}/$<TARGET_FILE_NAME:Valdrin>")
     foreach(program IN LISTS shipped_programs)
         list(APPEND split_files "program|${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>")
     endforeach()
@@ -79,8 +86,23 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/LICENSE
     ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
     ${gpl2_text}
-    ${PROJECT_SOURCE_DIR}/docs/Valdrin.ini
+    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     DESTINATION ${VALDRIN_INSTALL_DOCDIR})
-# The user's README names the version and the service namespace of this build.
+# The user's README names the version and the service namespace of this
+# build, and its first steps are the commands of this platform, run from the
+# top of the tree.
+if(WIN32)
+    set(VALDRIN_PLATFORM Windows)
+    set(VALDRIN_STEP_COPY "copy bin\\Valdrin.ini.example bin\\Valdrin.ini")
+    set(VALDRIN_STEP_PRIVATE "icacls bin\\Valdrin.ini /inheritance:r /grant:r \"%USERNAME%:F\"")
+    set(VALDRIN_STEP_CHECK "bin\\valdrin-close.exe --check")
+else()
+    set(VALDRIN_PLATFORM Linux)
+    set(VALDRIN_STEP_COPY "cp lib/Valdrin.ini.example lib/Valdrin.ini")
+    set(VALDRIN_STEP_PRIVATE "chmod 600 lib/Valdrin.ini")
+    set(VALDRIN_STEP_CHECK "bin/valdrin-close --check")
+endif()
+string(LENGTH "Valdrin ${PROJECT_VERSION} for ${VALDRIN_PLATFORM}" title_length)
+string(REPEAT "=" ${title_length} VALDRIN_TITLE_RULE)
 configure_file(${PROJECT_SOURCE_DIR}/docs/package-README.txt ${PROJECT_BINARY_DIR}/package/README.txt @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION ${VALDRIN_INSTALL_DOCDIR})

@@ -8,6 +8,16 @@
 #ifndef VALDRIN_H
 #define VALDRIN_H
 
+/*
+ * The version of this header and of the library built with it (written only
+ * here: the build takes it from these lines). A library of the same major
+ * version keeps the function and its meaning.
+ */
+#define VALDRIN_VERSION_MAJOR 1
+#define VALDRIN_VERSION_MINOR 0
+#define VALDRIN_VERSION_PATCH 0
+#define VALDRIN_VERSION "1.0.0"
+
 #if defined(_WIN32)
 #  define VALDRIN_CALL __cdecl
 #  if defined(VALDRIN_BUILDING)

@@ -1,10 +1,11 @@
 // The reader and writer of returnCode, declared to soapcpp2 as the extern
-// type ServiceReturnCode (an int). The generated code matches an unprefixed
-// member name only against an unprefixed element, so an answer whose schema
-// qualifies its elements (<x:returnCode>) would have its returnCode skipped
-// and read as 0; and the toolkit's integer reader refuses an empty value.
-// This reader takes returnCode by its local name in any namespace, and an
-// empty or nil value as 0; everything else is the toolkit's integer reading.
+// type xsd__int (an int, which the schema calls xsd:int). The generated code
+// matches an unprefixed member name only against an unprefixed element, so
+// an answer whose schema qualifies its elements (<x:returnCode>) would have
+// its returnCode skipped and read as 0; and the toolkit's integer reader
+// refuses an empty value. This reader takes returnCode by its local name in
+// any namespace, and an empty or nil value as 0; everything else is the
+// toolkit's integer reading.
 
 #include "soapH.h"
 
@@ -35,11 +36,11 @@ bool isIntegerType(soap* soap) {
 
 }  // namespace
 
-void soap_default_ServiceReturnCode(soap*, int* value) { *value = 0; }
+void soap_default_xsd__int(soap*, int* value) { *value = 0; }
 
-const char* soap_ServiceReturnCode2s(soap* soap, int value) { return soap_int2s(soap, value); }
+const char* soap_xsd__int2s(soap* soap, int value) { return soap_int2s(soap, value); }
 
-int soap_s2ServiceReturnCode(soap* soap, const char* text, int* value) {
+int soap_s2xsd__int(soap* soap, const char* text, int* value) {
     if (text && !*text) {
         *value = 0;
         return SOAP_OK;
@@ -47,11 +48,11 @@ int soap_s2ServiceReturnCode(soap* soap, const char* text, int* value) {
     return soap_s2int(soap, text, value);
 }
 
-int soap_out_ServiceReturnCode(soap* soap, const char* tag, int id, const int* value, const char* type) {
-    return soap_outint(soap, tag, id, value, type, SOAP_TYPE_ServiceReturnCode);
+int soap_out_xsd__int(soap* soap, const char* tag, int id, const int* value, const char* type) {
+    return soap_outint(soap, tag, id, value, type, SOAP_TYPE_xsd__int);
 }
 
-int* soap_in_ServiceReturnCode(soap* soap, const char* tag, int* value, const char*) {
+int* soap_in_xsd__int(soap* soap, const char* tag, int* value, const char*) {
     if (beginElementByLocalName(soap, tag))
         return nullptr;
     if (!isIntegerType(soap)) {
@@ -59,19 +60,19 @@ int* soap_in_ServiceReturnCode(soap* soap, const char* tag, int* value, const ch
         soap_revert(soap);
         return nullptr;
     }
-    value = static_cast<int*>(soap_id_enter(soap, soap->id, value, SOAP_TYPE_ServiceReturnCode, sizeof(int), nullptr,
+    value = static_cast<int*>(soap_id_enter(soap, soap->id, value, SOAP_TYPE_xsd__int, sizeof(int), nullptr,
                                             nullptr, nullptr, nullptr));
     if (!value)
         return nullptr;
     if (*soap->href == '#') {
-        value = static_cast<int*>(soap_id_forward(soap, soap->href, value, 0, SOAP_TYPE_ServiceReturnCode,
-                                                  SOAP_TYPE_ServiceReturnCode, sizeof(int), 0, nullptr, nullptr));
+        value = static_cast<int*>(soap_id_forward(soap, soap->href, value, 0, SOAP_TYPE_xsd__int,
+                                                  SOAP_TYPE_xsd__int, sizeof(int), 0, nullptr, nullptr));
         if (soap->body && soap_element_end_in(soap, nullptr))
             return nullptr;
         return value;
     }
     // A nil element reads as an empty one, whatever it holds.
-    const int error = soap_s2ServiceReturnCode(soap, soap->null ? "" : soap_value(soap), value);
+    const int error = soap_s2xsd__int(soap, soap->null ? "" : soap_value(soap), value);
     if ((soap->body && soap_element_end_in(soap, nullptr)) || error)
         return nullptr;
     return value;

@@ -93,7 +93,8 @@ TEST(Faults, TypedDetailIsKeptApartFromTheLiteral) {
               SOAP_SVR_FAULT);
     const SOAP_ENV__Detail* read = exchange.proxy().soap_fault()->detail;
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->__type, SOAP_TYPE_int);
+    // Read as the binding's xsd:int, the type of returnCode.
+    EXPECT_EQ(read->__type, SOAP_TYPE_xsd__int);
     ASSERT_NE(read->fault, nullptr);
     EXPECT_EQ(*static_cast<const int*>(read->fault), 42);
     // 2.8 leaves an empty literal, not a null one, so the report's detail

@@ -34,8 +34,7 @@ int parseHttpHead(struct soap* context) {
     constexpr unsigned long long largestDrained = 1 << 20;
     if (context->length <= largestDrained)
         soap_http_skip_body(context);
-    if (!answering.quiet)
-        logNotFound(context->path);
+    logNotFound(context->path);
     return 404;
 }
 

@@ -8,7 +8,7 @@ namespace demo {
 ConnectionPool::ConnectionPool(const struct soap& prototype, unsigned workers) {
     for (unsigned i = 0; i < workers; ++i) {
         auto worker = std::make_unique<Worker>();
-        worker->context = std::make_unique<scloseSOAPService>(prototype);
+        worker->context = std::make_unique<Service>(prototype);
         workers_.push_back(std::move(worker));
     }
     for (auto& worker : workers_)
@@ -35,7 +35,7 @@ bool ConnectionPool::idle() const {
 }
 
 void ConnectionPool::work(Worker& worker) {
-    scloseSOAPService& context = *worker.context;
+    Service& context = *worker.context;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);

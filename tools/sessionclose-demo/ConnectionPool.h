@@ -3,7 +3,7 @@
 #ifndef SESSIONCLOSE_DEMO_CONNECTIONPOOL_H
 #define SESSIONCLOSE_DEMO_CONNECTIONPOOL_H
 
-#include "soapscloseSOAPService.h"
+#include "Service.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -31,7 +31,7 @@ public:
 
 private:
     struct Worker {
-        std::unique_ptr<scloseSOAPService> context;
+        std::unique_ptr<Service> context;
         SOAP_SOCKET active = SOAP_INVALID_SOCKET;
         std::thread thread;
     };

@@ -9,9 +9,11 @@ const char usageText[] =
     "\n"
     "A demo session service for Valdrin: answers sessionclose on\n"
     "http://127.0.0.1:PORT/axis/services/sessionclose (other paths get 404).\n"
-    "Prints \"listening on 127.0.0.1:PORT\" once it accepts connections, then one\n"
-    "line per request (user name and returnCode, or \"fault\"). Stops on SIGTERM or\n"
-    "SIGINT.\n"
+    "Prints \"listening on 127.0.0.1:PORT\" once it accepts connections and\n"
+    "\"service namespace URI\" (the one this build answers in), then one line per\n"
+    "request: the user name and its returnCode or \"fault\", or why the request\n"
+    "was refused (another path, another namespace, not SOAP). Never a password.\n"
+    "Stops on SIGTERM or SIGINT.\n"
     "\n"
     "  --port N                   port to listen on (default 3738; 0 picks a free one)\n"
     "  --user NAME:PASSWORD:CODE  a user and the returnCode it gets (repeatable)\n"
@@ -22,8 +24,12 @@ const char usageText[] =
     "  --fail-user NAME           answer NAME with a SOAP server fault (repeatable)\n"
     "  --workers N                connections served at once (default 16)\n"
     "  --io-timeout SECONDS       limit of each send or receive wait (default 5)\n"
-    "  --quiet                    no line per request\n"
-    "  -h, --help                 this text\n";
+    "  --quiet                    no line per answered request (refusals are\n"
+    "                             still shown)\n"
+    "  -h, --help                 this text\n"
+    "\n"
+    "exit status: 0 stopped by SIGTERM or SIGINT, 1 cannot listen on the port,\n"
+    "2 a wrong command line\n";
 
 namespace {
 

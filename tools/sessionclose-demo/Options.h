@@ -12,7 +12,7 @@ struct Options {
     int port = 3738;       // 0: any free port
     unsigned workers = 16;  // connections served at once
     int ioTimeout = 5;     // seconds a connection may stall on one send or receive
-    bool quiet = false;    // no line per request
+    bool quiet = false;    // no line per answered request
     bool help = false;
     UserTable users;
 };

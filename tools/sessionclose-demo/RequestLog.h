@@ -11,6 +11,8 @@ namespace demo {
 
 void logAnswer(const std::string& user, const Verdict& verdict);
 void logNotFound(const char* path);
+// A request refused with the toolkit's error code, and why.
+void logRefusal(int error, const std::string& reason);
 
 }  // namespace demo
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,7 +31,10 @@ bool UserTable::addEntry(const std::string& entry, std::string& error) {
     int code = 0;
     if (first == std::string::npos || first == last || first == 0 ||
         !parseInt(entry.substr(last + 1), code)) {
-        error = "expected NAME:PASSWORD:CODE, got '" + entry + "'";
+        // The entry holds a password: only its name, if any, is repeated.
+        const std::string name = entry.substr(0, std::min(first, entry.size()));
+        error = "--user needs NAME:PASSWORD:CODE with an integer CODE" +
+                (first == std::string::npos || first == 0 ? std::string() : ", not that for '" + name + "'");
         return false;
     }
     add(entry.substr(0, first), entry.substr(first + 1, last - first - 1), code);
@@ -65,8 +69,12 @@ Verdict UserTable::judge(const std::string& name, const std::string* password) c
     if (failing_.count(name))
         return {Verdict::Fault, 0};
     const auto user = users_.find(name);
-    if (user == users_.end() || !password || user->second.password != *password)
-        return {Verdict::Denied, denyCode_};
+    if (user == users_.end())
+        return {Verdict::Denied, denyCode_, name.empty() ? "no user name" : "unknown user"};
+    if (!password)
+        return {Verdict::Denied, denyCode_, "the password is not Base64"};
+    if (user->second.password != *password)
+        return {Verdict::Denied, denyCode_, "wrong password"};
     return {Verdict::Accepted, user->second.returnCode};
 }
 

@@ -10,7 +10,8 @@ namespace demo {
 
 struct Verdict {
     enum Kind { Accepted, Denied, Fault } kind;
-    int returnCode;  // for Accepted and Denied
+    int returnCode;            // for Accepted and Denied
+    const char* why = nullptr;  // for Denied
 };
 
 class UserTable {

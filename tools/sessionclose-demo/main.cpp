@@ -4,6 +4,7 @@
 #include "Answering.h"
 #include "ConnectionPool.h"
 #include "Options.h"
+#include "Service.h"
 
 #include "soapscloseSOAPService.h"
 
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     demo::ConnectionPool pool(listener, options.workers);
     setStopSignalsBlocked(false);
 
-    std::printf("listening on 127.0.0.1:%d\n", boundPort(listener.master));
+    std::printf("listening on 127.0.0.1:%d\nservice namespace %s\n", boundPort(listener.master),
+                demo::serviceNamespace(listener));
     std::fflush(stdout);
 
     while (!stopRequested) {

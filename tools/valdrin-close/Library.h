@@ -1,0 +1,40 @@
+#pragma once
+
+// The library loaded as a host loads it, and what can be learnt of it
+// without calling it.
+
+#include "Valdrin.h"
+
+#include <string>
+
+namespace tool {
+
+using CloseTramok = decltype(&Valdrin_API_closeTramok);
+
+class Library {
+  public:
+    // Loads the file at `path` and finds the export; else error() says why.
+    explicit Library(const std::string& path);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    bool usable() const { return closeTramok_ != nullptr; }
+    const std::string& error() const { return error_; }
+    CloseTramok closeTramok() const { return closeTramok_; }
+
+    // The full path of the file the system loaded.
+    std::string filePath() const;
+    // The version the library carries (the DLL's version resource, the
+    // shared object's version note); empty when it carries none.
+    std::string version() const;
+    // What settingsFileOf takes for this library.
+    const void* module() const;
+
+  private:
+    void* handle_ = nullptr;
+    CloseTramok closeTramok_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace tool

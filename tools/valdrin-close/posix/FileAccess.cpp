@@ -1,0 +1,54 @@
+#include "../FileAccess.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tool {
+
+// The library's settings path is in drive form ("Z:\srv\app\.\Valdrin.ini")
+// or already a POSIX path; a "." step is left out.
+std::string systemPath(const std::string& path) {
+    std::string posix = path;
+    if (path.size() >= 3 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':' && path[2] == '\\') {
+        posix.erase(0, 2);
+        for (char& c : posix)
+            if (c == '\\')
+                c = '/';
+    }
+    for (std::size_t dot; (dot = posix.find("/./")) != std::string::npos;)
+        posix.erase(dot, 2);
+    return posix;
+}
+
+FileAccess checkFileAccess(const std::string& settingsPath) {
+    const std::string path = systemPath(settingsPath);
+    FileAccess access;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+        return access;
+    access.exists = true;
+    // Not blocking: a FIFO in its place would wait for a writer.
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) {
+        access.readError = std::strerror(errno);
+    } else {
+        access.readable = true;
+        close(file);
+    }
+
+    const mode_t readers = status.st_mode & (S_IRGRP | S_IROTH);
+    if (readers) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        access.otherReaders = std::string(readers == S_IRGRP ? "its group" : readers == S_IROTH ? "everyone" : "its group and everyone") +
+                              ", mode " + mode;
+        access.privateCommand = "chmod 600 '" + path + "'";
+    }
+    return access;
+}
+
+}  // namespace tool

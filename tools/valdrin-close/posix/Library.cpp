@@ -1,0 +1,105 @@
+#include "../Library.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <elf.h>
+#include <limits.h>
+#include <link.h>
+#include <unistd.h>
+
+namespace tool {
+namespace {
+
+// The note the library carries its version in: owner "Valdrin", type 1.
+constexpr char noteOwner[] = "Valdrin";
+constexpr ElfW(Word) versionNoteType = 1;
+
+struct VersionSearch {
+    const void* address;  // inside the library
+    std::string version;
+};
+
+bool holds(const dl_phdr_info& object, const void* address) {
+    const auto at = reinterpret_cast<ElfW(Addr)>(address);
+    for (ElfW(Half) i = 0; i < object.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = object.dlpi_phdr[i];
+        const ElfW(Addr) start = object.dlpi_addr + segment.p_vaddr;
+        if (segment.p_type == PT_LOAD && at >= start && at - start < segment.p_memsz)
+            return true;
+    }
+    return false;
+}
+
+std::string versionIn(const char* notes, std::size_t size, std::size_t alignment) {
+    const auto padded = [alignment](std::size_t n) { return (n + alignment - 1) / alignment * alignment; };
+    for (std::size_t at = 0; at + sizeof(ElfW(Nhdr)) <= size;) {
+        ElfW(Nhdr) header;
+        std::memcpy(&header, notes + at, sizeof header);
+        const std::size_t name = at + sizeof header;
+        const std::size_t description = name + padded(header.n_namesz);
+        const std::size_t next = description + padded(header.n_descsz);
+        if (next > size)
+            break;
+        if (header.n_type == versionNoteType && header.n_namesz == sizeof noteOwner &&
+            std::memcmp(notes + name, noteOwner, sizeof noteOwner) == 0)
+            return std::string(notes + description, strnlen(notes + description, header.n_descsz));
+        at = next;
+    }
+    return {};
+}
+
+int findVersion(dl_phdr_info* object, std::size_t, void* data) {
+    auto& search = *static_cast<VersionSearch*>(data);
+    if (!holds(*object, search.address))
+        return 0;
+    for (ElfW(Half) i = 0; i < object->dlpi_phnum && search.version.empty(); ++i) {
+        const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+        if (segment.p_type == PT_NOTE)
+            search.version = versionIn(reinterpret_cast<const char*>(object->dlpi_addr + segment.p_vaddr),
+                                       segment.p_memsz, segment.p_align >= 8 ? 8 : 4);
+    }
+    return 1;
+}
+
+}  // namespace
+
+Library::Library(const std::string& path) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* text = dlerror();
+        error_ = "cannot load " + path + ": " + (text ? text : "unknown error");
+        return;
+    }
+    closeTramok_ = reinterpret_cast<CloseTramok>(dlsym(handle_, "Valdrin_API_closeTramok"));
+    if (!closeTramok_) {
+        const char* text = dlerror();
+        error_ = path + " has no Valdrin_API_closeTramok: " + (text ? text : "unknown error");
+    }
+}
+
+Library::~Library() {
+    if (handle_)
+        dlclose(handle_);
+}
+
+// As the loader names it (the name the host gave), made absolute.
+std::string Library::filePath() const {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(closeTramok_), &info) || !info.dli_fname)
+        return {};
+    std::string path = info.dli_fname;
+    char folder[PATH_MAX];
+    if (path[0] != '/' && getcwd(folder, sizeof folder))
+        path = std::string(folder) + "/" + path;
+    return path;
+}
+
+std::string Library::version() const {
+    VersionSearch search{reinterpret_cast<const void*>(closeTramok_), {}};
+    dl_iterate_phdr(findVersion, &search);
+    return search.version;
+}
+
+const void* Library::module() const { return reinterpret_cast<const void*>(closeTramok_); }
+
+}  // namespace tool

@@ -6,7 +6,6 @@
 #include "Secret.h"
 #include "platform/Platform.h"
 
-#include <algorithm>
 #include <new>
 
 namespace valdrin {
@@ -92,14 +91,12 @@ int Exchange::send(soap* context, const char* data, std::size_t size) {
     return of(context).connection_->send(*context, data, size);
 }
 
-// One byte more than the limit is asked for, which tells an answer that
-// just fits from a longer one; a longer one ends there, as if the peer had
-// closed the connection, with the reason recorded.
+// An answer longer than the limit ends at the byte that makes it so, as if
+// the peer had closed the connection there, with the reason recorded.
 std::size_t Exchange::receive(soap* context, char* buffer, std::size_t size) {
     Exchange& self = of(context);
     if (self.received_ > maxAnswerBytes)
         return 0;
-    size = std::min(size, maxAnswerBytes + 1 - self.received_);
     const std::size_t received = self.connection_->receive(*context, buffer, size);
     self.received_ += received;
     if (self.received_ <= maxAnswerBytes)

@@ -87,6 +87,41 @@ TEST(ExchangeLimits, AnnouncedSizesAreNotTakenOnTrust) {
     }
 }
 
+TEST(ExchangeLimits, AttachmentsAreRefused) {
+    const std::string envelopeType = "http://schemas.xmlsoap.org/soap/envelope/";
+    const std::string soap = envelope("<ns1:sessioncloseResponse><returnCode>5</returnCode></ns1:sessioncloseResponse>");
+    const std::string dimeHead = "HTTP/1.1 200 OK\r\nContent-Type: application/dime\r\nConnection: close\r\n\r\n";
+    const std::string boundary = "part-boundary";
+    struct Case {
+        const char* name;
+        std::string answer;
+        int error;
+    };
+    const Case cases[] = {
+        {"DIME, an attachment announcing 0xF0000000 bytes",
+         dimeHead + dimeRecord(0x04, 0x20, envelopeType, soap) +
+             dimeRecord(0x02, 0x10, "application/octet-stream", std::string(100, 'a'), 0xF0000000u),
+         SOAP_DIME_ERROR},
+        {"DIME, a small attachment",
+         dimeHead + dimeRecord(0x04, 0x20, envelopeType, soap) +
+             dimeRecord(0x02, 0x10, "application/octet-stream", "attached"),
+         SOAP_DIME_ERROR},
+        {"MIME, an attachment",
+         mimeHead(boundary) + mimePart(boundary, "text/xml", "root", soap) +
+             mimePart(boundary, "application/octet-stream", "data", "attached") + "--" + boundary + "--\r\n",
+         SOAP_MIME_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedExchange exchange(2);
+        EXPECT_EQ(exchange.call(answer(c.answer)), c.error) << exchange.report();
+        const FaultFields fault = exchange.fault();
+        EXPECT_EQ(fault.string, "Attachments are not accepted");
+        EXPECT_TRUE(reportShows(exchange.report(), fault));
+        EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
+    }
+}
+
 TEST(ExchangeLimits, TricklingPeerIsCutOffNearTheTimeout) {
     ScriptedExchange exchange(1);
     const auto start = std::chrono::steady_clock::now();

@@ -46,18 +46,47 @@ struct Call {
 };
 
 #ifdef _WIN32
-DWORD WINAPI callOnThread(void* argument) {
-    auto* call = static_cast<Call*>(argument);
-    call->result = call->library->call(&call->returnCode);
+struct LimitedCall {
+    Call* call;
+    std::size_t stackBytes;
+    bool guarded = false;
+};
+
+// The system gives a thread at least its default stack whatever it is asked
+// for (Wine: 1 MiB), so the limit is made here: the page `stackBytes` below
+// the thread's entry is made inaccessible for the call, and a call that
+// reached it would end the process.
+DWORD WINAPI callOnLimitedStack(void* argument) {
+    auto* limited = static_cast<LimitedCall*>(argument);
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const std::uintptr_t entry = reinterpret_cast<std::uintptr_t>(&limited);
+    void* page = reinterpret_cast<void*>((entry - limited->stackBytes) & ~std::uintptr_t(system.dwPageSize - 1));
+    MEMORY_BASIC_INFORMATION region{};
+    DWORD previous = 0;
+    if (VirtualQuery(page, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT)
+            limited->guarded = VirtualProtect(page, system.dwPageSize, PAGE_NOACCESS, &previous) != 0;
+        else if (region.State == MEM_RESERVE)
+            limited->guarded = VirtualAlloc(page, system.dwPageSize, MEM_COMMIT, PAGE_NOACCESS) != nullptr;
+    }
+    limited->call->result = limited->call->library->call(&limited->call->returnCode);
+    if (region.State == MEM_COMMIT)
+        VirtualProtect(page, system.dwPageSize, previous, &previous);
+    else
+        VirtualFree(page, system.dwPageSize, MEM_DECOMMIT);
     return 0;
 }
 
-// Runs one call of the export on a new thread whose stack is `stackBytes`.
+// Runs one call of the export on a new thread that may use `stackBytes` of
+// its stack.
 void callWithStack(Call& call, std::size_t stackBytes) {
-    HANDLE thread = CreateThread(nullptr, stackBytes, callOnThread, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    LimitedCall limited{&call, stackBytes};
+    HANDLE thread = CreateThread(nullptr, 0, callOnLimitedStack, &limited, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
+    EXPECT_TRUE(limited.guarded) << "the stack's limit could not be set";
 }
 #else
 void* callOnThread(void* argument) {

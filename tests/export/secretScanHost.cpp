@@ -122,10 +122,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 #ifdef _WIN32
-    std::freopen("NUL", "w", stderr);  // the library's report: the suite checks it elsewhere
+    const char* const nowhere = "NUL";
 #else
-    std::freopen("/dev/null", "w", stderr);
+    const char* const nowhere = "/dev/null";
 #endif
+    if (!std::freopen(nowhere, "w", stderr))  // the library's report: the suite checks it elsewhere
+        return 2;
     std::vector<Masked> secrets;
     for (int i = 3; i < argc; ++i)
         secrets.push_back(fromHex(argv[i]));

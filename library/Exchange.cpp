@@ -20,6 +20,7 @@ Exchange::Exchange(const Settings& settings) {
     proxy_.user = this;
     proxy_.fopen = open;
     proxy_.fsend = send;
+    proxy_.fpreparefinalsend = sendGathered;
     proxy_.frecv = receive;
     proxy_.fclose = close;
     proxy_.fclosesocket = closeSocket;
@@ -60,6 +61,10 @@ void Exchange::wipeSecrets() {
 int Exchange::run(int& returnCode) {
     received_ = 0;
     answerEnded_ = false;
+    // The request is made once, in the context's memory, and sized from
+    // there, where the default mode writes it twice, to count its bytes
+    // before sending them.
+    proxy_.omode = (proxy_.omode & ~SOAP_IO) | SOAP_IO_STORE;
     const int error = proxy_.sessionclose(&request_, &response_);
     if (received_ > maxAnswerBytes) {
         // Whatever the toolkit made of the input cut short there.
@@ -87,8 +92,26 @@ SOAP_SOCKET Exchange::open(soap* context, const char*, const char* host, int por
     return of(context).connection_->open(*context, host, port);
 }
 
+// While the toolkit hands over a stored request (head, then body, then the
+// final callback), its pieces are gathered to go out together.
 int Exchange::send(soap* context, const char* data, std::size_t size) {
-    return of(context).connection_->send(*context, data, size);
+    Exchange& self = of(context);
+    if ((context->omode & SOAP_IO) == SOAP_IO_STORE && size <= sizeof self.gathered_ - self.gatheredBytes_) {
+        std::memcpy(self.gathered_ + self.gatheredBytes_, data, size);
+        self.gatheredBytes_ += size;
+        return SOAP_OK;
+    }
+    if (const int error = self.flushGathered(*context))
+        return error;
+    return self.connection_->send(*context, data, size);
+}
+
+int Exchange::sendGathered(soap* context) { return of(context).flushGathered(*context); }
+
+int Exchange::flushGathered(soap& context) {
+    const std::size_t size = gatheredBytes_;
+    gatheredBytes_ = 0;
+    return size ? connection_->send(context, gathered_, size) : SOAP_OK;
 }
 
 // An answer longer than the limit ends at the byte that makes it so, as if

@@ -12,6 +12,7 @@
 #include "soapscloseSOAPProxy.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace valdrin {
@@ -59,6 +60,7 @@ class Exchange {
     static Exchange& of(soap* context);
     static SOAP_SOCKET open(soap* context, const char* endpoint, const char* host, int port);
     static int send(soap* context, const char* data, std::size_t size);
+    static int sendGathered(soap* context);
     static std::size_t receive(soap* context, char* buffer, std::size_t size);
     static int close(soap* context);
     static int closeSocket(soap* context, SOAP_SOCKET socket);
@@ -67,6 +69,7 @@ class Exchange {
     static void* refuseMimeAttachment(soap* context, void* handle, const char* id, const char* type,
                                       const char* description, soap_mime_encoding encoding);
     void wipeSecrets();
+    int flushGathered(soap& context);
 
     scloseSOAPProxy proxy_;
     _ns1__sessionclose request_;
@@ -74,6 +77,10 @@ class Exchange {
     std::string password_;
     SocketConnection socket_;
     Connection* connection_ = &socket_;
+    // The request, gathered as the toolkit hands it over (its HTTP head, then
+    // its body), to go out in one write.
+    char gathered_[SOAP_BUFLEN];
+    std::size_t gatheredBytes_ = 0;
     std::size_t received_ = 0;
     bool answerEnded_ = false;
 };

@@ -4,6 +4,7 @@
 // TIMEOUT fails as soon as one without, the C library can cancel a thread
 // waiting in it, and its connection stays out of the host's child processes.
 
+#include "HostProcess.h"
 #include "InstalledLibrary.h"
 #include "Messages.h"
 #include "OutputCapture.h"
@@ -311,7 +312,21 @@ TEST(HostSafety, ACancelledThreadUnwindsOutOfTheCall) {
 }
 #endif
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(HostSafety, AHostThatEndsTheSocketLibraryOnceTooOftenStillGetsItsCalls) {
+    // Each call starts the socket library for itself and ends it after, so
+    // the system's count of starts stays the host's own business.
+    ScriptedPeer peer(servicePort);
+    peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(7)); });
+    const InstalledLibrary library("[CFG]\nTIMEOUT=5\nUSER=alice\n");
+    OutputCapture capture;
+    const ProcessEnd end = runProcess(VALDRIN_CALL_HOST, {library.file().string(), "--cleanup-too-often"}, 60s);
+    const std::string report = capture.finish();
+    ASSERT_TRUE(end.exited) << "exit " << end.exitCode;
+    EXPECT_EQ(end.exitCode, 0) << "3: the first call failed, 1: the second; " << report;
+    EXPECT_EQ(peer.requests().size(), 2u);
+}
+#else
 TEST(HostSafety, ABrokenStderrCannotKillTheHost) {
     // The host's stderr is a pipe whose reader has gone, and SIGPIPE has its
     // default action, which ends the process: the report's writing must not

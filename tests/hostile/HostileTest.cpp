@@ -32,10 +32,10 @@ constexpr int timeoutSeconds = 2;
 // before has touched the toolkit's fixed buffers: no answer may make the
 // host grow by more than the answer it may read, with room to spare.
 constexpr long memoryBoundKib = 1024;
-// The toolkit checks the whole transfer against TIMEOUT in whole seconds,
-// and only when data arrives: a peer that sends a byte just within each
-// wait is stopped after TIMEOUT + 1 s and at most one more wait.
-constexpr auto callBound = std::chrono::seconds(2 * timeoutSeconds + 2);
+// Receiving the answer as a whole is bounded by TIMEOUT, each wait ending
+// where the whole transfer must: a peer that sends a byte just within each
+// wait is stopped at TIMEOUT, with room here for a slow machine.
+constexpr auto callBound = std::chrono::seconds(timeoutSeconds + 2);
 constexpr auto hostDeadline = 60s;
 
 constexpr int untouched = 4242;  // the host's integer before the call

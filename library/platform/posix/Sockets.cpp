@@ -34,6 +34,13 @@ bool isInProgress(int error) { return error == EINPROGRESS; }
 bool isWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 bool isInterrupted(int error) { return error == EINTR; }
 
+// poll() is where a waiting thread is cancelled. Unwinding from it, the
+// address sanitizer clears the stack only after checking memory that may lie
+// in this frame's guard zones, which it then reports as its own internal
+// error: the frame is left uninstrumented, with nothing to check in it.
+#if defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
 Readiness waitFor(SocketHandle socket, bool writable, int milliseconds, int& error) {
     pollfd watched{static_cast<int>(socket), static_cast<short>(writable ? POLLOUT : POLLIN), 0};
     const int ready = ::poll(&watched, 1, milliseconds < 0 ? -1 : milliseconds);

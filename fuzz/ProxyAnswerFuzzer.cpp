@@ -58,8 +58,8 @@ void closeSession(valdrin::fuzz::FakeConnection& connection) {
         sink = static_cast<std::size_t>(returnCode);
         return;
     }
-    const std::string report = exchange->report();
-    std::fwrite(report.data(), 1, report.size(), devNull());
+    const std::string printed = exchange->report();
+    std::fwrite(printed.data(), 1, printed.size(), devNull());
     readAll(proxy.soap_fault_string());
     readAll(proxy.soap_fault_detail());
     readAll(proxy.soap_fault_subcode());

@@ -17,6 +17,17 @@ namespace valdrin {
 static_assert(SOAP_MAXALLOCSIZE == 2 * maxAnswerBytes, "the runtime's allocation cap follows the answer limit");
 
 Exchange::Exchange(const Settings& settings) {
+    try {
+        request_.userName = settings.user;
+        password_ = settings.password;
+        encodeBase64(password_, request_.encodedPassword);
+    } catch (...) {
+        wipeSecrets();
+        throw;
+    }
+    // Only once nothing can fail any more: until then the context's own
+    // callbacks are in force, which its teardown may call.
+    limitExchange(proxy_, settings.timeout);
     proxy_.user = this;
     proxy_.fopen = open;
     proxy_.fsend = send;
@@ -27,15 +38,6 @@ Exchange::Exchange(const Settings& settings) {
     proxy_.fpreparefinalrecv = noteAnswerEnded;
     proxy_.fdimewriteopen = refuseDimeAttachment;
     proxy_.fmimewriteopen = refuseMimeAttachment;
-    limitExchange(proxy_, settings.timeout);
-    try {
-        request_.userName = settings.user;
-        password_ = settings.password;
-        encodeBase64(password_, request_.encodedPassword);
-    } catch (...) {
-        wipeSecrets();
-        throw;
-    }
 }
 
 Exchange::~Exchange() {

@@ -26,8 +26,14 @@ endif()
 # The hash tables of multi-referenced values (4096 and 1999 slots by default)
 # are cleared and scanned whole several times per message, which costs three
 # quarters of a call's instructions; our messages hold no such values, so the
-# toolkit's tunable sizes are set small. Both change struct soap, so every
-# translation unit that includes stdsoap2.h must see them: PUBLIC.
+# toolkit's tunable sizes are set small. No allocation may be larger than
+# twice the 64 KiB a peer may send (the look-aside buffer of a string read
+# grows by doubling), so that no size a peer announces is taken on trust.
+# The context's socket buffer is 4 KiB instead of 64: the longest request
+# (about 2.5 KiB) still goes out in one write and a real answer comes in in
+# one read, and the context that each call makes, fills and wipes shrinks
+# to a third. These change struct soap or the runtime's behaviour for every
+# translation unit that includes stdsoap2.h: PUBLIC.
 if(WIN32)
     set(wiping_free ${PROJECT_SOURCE_DIR}/library/platform/win32/WipingFree.cpp)
 else()
@@ -35,14 +41,19 @@ else()
 endif()
 add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp ${wiping_free})
 target_include_directories(gsoap_runtime PUBLIC ${GSOAP_SOURCE_DIR})
-target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES SOAP_PTRHASH=32 SOAP_IDHASH=19)
+target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES SOAP_PTRHASH=32 SOAP_IDHASH=19
+    SOAP_MAXALLOCSIZE=131072 SOAP_BUFLEN=4096)
 # The blocks the runtime frees may hold secrets (a peer may repeat the
 # password): the header sets the runtime's SOAP_FREE hook, which wipes each
 # block before freeing it.
+# How the library and the runtime overwrite memory that held secrets.
+add_library(valdrin_wipe STATIC ${PROJECT_SOURCE_DIR}/library/platform/Wipe.cpp)
+target_link_libraries(valdrin_wipe PRIVATE valdrin_warnings)
+
 # Third-party code: built as shipped, its warnings are not ours to fix.
 set_source_files_properties(${GSOAP_SOURCE_DIR}/stdsoap2.cpp PROPERTIES
     COMPILE_OPTIONS "-w;-include;${PROJECT_SOURCE_DIR}/library/platform/WipingFree.h")
-target_link_libraries(gsoap_runtime PRIVATE valdrin_warnings)
+target_link_libraries(gsoap_runtime PUBLIC valdrin_wipe PRIVATE valdrin_warnings)
 if(WIN32)
     target_link_libraries(gsoap_runtime PUBLIC ws2_32)
 endif()

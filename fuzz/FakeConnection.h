@@ -1,35 +1,29 @@
 #pragma once
 
+#include "Connection.h"
+
 #include <cstddef>
 #include <cstdint>
 
-struct soap;
-
 namespace valdrin::fuzz {
 
-// A connection without a socket. Installed on a context, it replaces the
-// transport callbacks: connecting yields a made-up socket number that never
-// reaches the operating system, the request is swallowed, and the answer is
-// served from memory in reads of at most `readSize` bytes, then end of input.
-class FakeConnection {
-public:
+// A connection without a socket: connecting yields a made-up socket number
+// that never reaches the operating system, the request is swallowed, and the
+// answer is served from memory in reads of at most `readSize` bytes, then
+// end of input. It checks its own use and aborts on misuse.
+class FakeConnection final : public Connection {
+  public:
     FakeConnection(const std::uint8_t* answer, std::size_t size, std::size_t readSize);
 
-    // The object must outlive every use of `context` that may do I/O.
-    void install(soap& context);
+    SOAP_SOCKET open(soap& context, const char* host, int port) override;
+    int send(soap& context, const char* data, std::size_t size) override;
+    std::size_t receive(soap& context, char* buffer, std::size_t size) override;
+    void close(soap& context) override;
 
     int opened() const { return opened_; }
     int closed() const { return closed_; }
 
-private:
-    static int open(soap* context, const char* endpoint, const char* host, int port);
-    static int close(soap* context);
-    static int closeSocket(soap* context, int socket);
-    static int shutdownSocket(soap* context, int socket, int how);
-    static int send(soap* context, const char* bytes, std::size_t count);
-    static std::size_t receive(soap* context, char* buffer, std::size_t capacity);
-    static int poll(soap* context);
-
+  private:
     const std::uint8_t* answer_;
     std::size_t size_;
     std::size_t readSize_;

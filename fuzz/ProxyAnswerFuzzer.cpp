@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -49,7 +50,7 @@ std::size_t readSizeFor(const std::uint8_t* data, std::size_t size) {
 void closeSession(valdrin::fuzz::FakeConnection& connection) {
     const auto exchange = std::make_unique<valdrin::Exchange>(valdrin::Settings{5, user, password});
     scloseSOAPProxy& proxy = exchange->proxy();
-    connection.install(proxy);
+    exchange->useConnection(connection);
     proxy.soap_endpoint = endpoint;
 
     int returnCode = 0;
@@ -57,7 +58,8 @@ void closeSession(valdrin::fuzz::FakeConnection& connection) {
         sink = static_cast<std::size_t>(returnCode);
         return;
     }
-    exchange->printReport(devNull());
+    const std::string printed = exchange->report();
+    std::fwrite(printed.data(), 1, printed.size(), devNull());
     readAll(proxy.soap_fault_string());
     readAll(proxy.soap_fault_detail());
     readAll(proxy.soap_fault_subcode());
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     valdrin::fuzz::FakeConnection connection(data, size, readSizeFor(data, size));
     closeSession(connection);
     // The request is always sent, so exactly one connection was made, and the
-    // proxy's teardown at the latest must have closed it.
+    // exchange's teardown at the latest must have closed it.
     if (connection.opened() != 1 || connection.closed() != 1) {
         std::fprintf(stderr, "connections opened %d, closed %d\n", connection.opened(), connection.closed());
         std::abort();

@@ -2,52 +2,87 @@
 
 // One sessionclose exchange, set up and run as every call of the library
 // runs it; the export, the tests and the fuzz target all go through here.
+// Everything of the exchange lives in this object, which the toolkit's
+// callbacks reach through the context's user pointer.
 
+#include "Connection.h"
 #include "Settings.h"
+#include "SocketConnection.h"
 
 #include "soapscloseSOAPProxy.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace valdrin {
 
+// A real answer is well under a kilobyte, a fault a few: more than this,
+// counted as it comes off the connection (HTTP head and any framing
+// included), a peer may not make the host read.
+inline constexpr std::size_t maxAnswerBytes = 64 * 1024;
+
 // The toolkit's context with its buffers is tens of kilobytes: make an
-// Exchange on the heap, never on a host thread's stack.
+// Exchange on the heap, never on a host thread's stack. Its memory is wiped
+// whole when it is freed, so that nothing the exchange held or read (the
+// secrets, the peer's texts in the context's buffers and fixed arrays)
+// outlives it, also when making it failed part way.
 class Exchange {
   public:
     // The request carries the settings' user and the Base64 form of their
     // password; the waits are bounded by their timeout. Throws
     // std::bad_alloc when out of memory.
     explicit Exchange(const Settings& settings);
-    // Wipes every copy of the password and of its Base64 form that the
-    // exchange holds, in its own fields and in the toolkit's buffers.
     ~Exchange();
     Exchange(const Exchange&) = delete;
     Exchange& operator=(const Exchange&) = delete;
 
-    // The toolkit's context: a caller may point it at another endpoint or
-    // give it a transport of its own (which is then its own to keep private)
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
+
+    // The toolkit's context: a caller may point it at another endpoint
     // before run().
     scloseSOAPProxy& proxy() { return proxy_; }
+    // Runs the exchange over `connection` instead of a TCP connection; it
+    // must outlive the exchange.
+    void useConnection(Connection& connection) { connection_ = &connection; }
 
     // Sends the request and reads the answer. Returns SOAP_OK with the
     // service's returnCode in `returnCode`, or the toolkit's error code, with
     // `returnCode` untouched.
     int run(int& returnCode);
 
-    // Writes the toolkit's report of a failed run to `out`, with the
-    // password and its Base64 form masked.
-    void printReport(std::FILE* out);
+    // The toolkit's report of a failed run, with the password and its Base64
+    // form masked; empty after success.
+    std::string report();
 
   private:
-    int prepare();
+    static Exchange& of(soap* context);
+    static SOAP_SOCKET open(soap* context, const char* endpoint, const char* host, int port);
+    static int send(soap* context, const char* data, std::size_t size);
+    static int sendGathered(soap* context);
+    static std::size_t receive(soap* context, char* buffer, std::size_t size);
+    static int close(soap* context);
+    static int closeSocket(soap* context, SOAP_SOCKET socket);
+    static int noteAnswerEnded(soap* context);
+    static void* refuseDimeAttachment(soap* context, const char* id, const char* type, const char* options);
+    static void* refuseMimeAttachment(soap* context, void* handle, const char* id, const char* type,
+                                      const char* description, soap_mime_encoding encoding);
+    void wipeSecrets();
+    int flushGathered(soap& context);
 
     scloseSOAPProxy proxy_;
     _ns1__sessionclose request_;
     _ns1__sessioncloseResponse response_;
     std::string password_;
-    int timeout_;
+    SocketConnection socket_;
+    Connection* connection_ = &socket_;
+    // The request, gathered as the toolkit hands it over (its HTTP head, then
+    // its body), to go out in one write.
+    char gathered_[SOAP_BUFLEN];
+    std::size_t gatheredBytes_ = 0;
+    std::size_t received_ = 0;
+    bool answerEnded_ = false;
 };
 
 }  // namespace valdrin

@@ -1,9 +1,12 @@
 #include "FaultReport.h"
 
+#include "Utf8.h"
+
 #include "soapH.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,39 +17,9 @@ namespace {
 
 constexpr std::string_view mask = "***";
 
-// One character of a text: its code and the number of bytes it takes.
-struct Character {
-    std::uint32_t code = 0;
-    std::size_t size = 0;
-};
-
 unsigned char byteAt(std::string_view text, std::size_t at) { return static_cast<unsigned char>(text[at]); }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// The well-formed UTF-8 sequence that the non-empty `text` starts with, or
-// else its first byte alone, read as Latin-1.
-Character firstCharacter(std::string_view text) {
-    const unsigned char lead = byteAt(text, 0);
-    std::size_t size = 0;
-    std::uint32_t code = 0, least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        size = 2, code = lead & 0x1Fu, least = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        size = 3, code = lead & 0x0Fu, least = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        size = 4, code = lead & 0x07u, least = 0x10000;
-    if (size == 0 || size > text.size())
-        return {lead, 1};
-    for (std::size_t i = 1; i < size; ++i) {
-        if ((byteAt(text, i) & 0xC0) != 0x80)
-            return {lead, 1};
-        code = code << 6 | (byteAt(text, i) & 0x3Fu);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return {lead, 1};
-    return {code, size};
-}
 
 int digitValue(char c, unsigned base) {
     if (c >= '0' && c <= '9')
@@ -243,6 +216,17 @@ std::string_view fieldText(const soap& context, const char* field) {
     return text;
 }
 
+// Where the system has no text for a socket error, the toolkit's message
+// about it ends without one (on Windows, for one); the number stands in.
+void nameErrorWithoutText(const soap& context, const char* field, char* printed, std::size_t length) {
+    if (field != context.msgbuf || !context.errnum)
+        return;
+    const std::string_view text(printed, length);
+    if (!text.empty() && text.substr(text.size() < 2 ? 0 : text.size() - 2) != ": ")
+        return;
+    std::snprintf(printed + length, printedFieldCapacity - length, "error %d", context.errnum);
+}
+
 }  // namespace
 
 std::size_t printableField(std::string_view text, Secrets secrets, char* out, FieldReading reading) noexcept {
@@ -279,14 +263,12 @@ std::size_t printableField(std::string_view text, Secrets secrets, char* out, Fi
     return length;
 }
 
-void printFaultReport(soap& context, Secrets secrets, std::FILE* out) {
+std::string faultReport(soap& context, Secrets secrets) {
     if (!context.error)
-        return;
+        return {};
     const char** code = soap_faultcode(&context);
-    if (!code) {  // no fault record could be made: the toolkit's report would have none to show
-        std::fputs("Valdrin_API_closeTramok: out of memory\n", out);
-        return;
-    }
+    if (!code)  // no fault record could be made: the toolkit's report would have none to show
+        return "Valdrin_API_closeTramok: out of memory\n";
     if (!*code)
         soap_set_fault(&context);  // a failure of our side: the toolkit names it
     struct Field {
@@ -297,7 +279,7 @@ void printFaultReport(soap& context, Secrets secrets, std::FILE* out) {
     constexpr std::size_t fieldCount = 4;  // code, subcode, string, detail
     struct Fields {
         Field items[fieldCount];
-        ~Fields() {  // also when the thread is cancelled while the report is written
+        ~Fields() {  // also when the thread is cancelled while the report is made
             for (const Field& field : items)
                 if (field.given)
                     *field.text = field.given;  // the printed texts go with `printed`
@@ -317,14 +299,21 @@ void printFaultReport(soap& context, Secrets secrets, std::FILE* out) {
             continue;
         field.given = *field.text;
         if (printed) {
-            printableField(fieldText(context, field.given), secrets, next, field.reading);
+            const std::size_t length = printableField(fieldText(context, field.given), secrets, next, field.reading);
+            nameErrorWithoutText(context, field.given, next, length);
             *field.text = next;
             next += printedFieldCapacity;
         } else {
             *field.text = mask.data();
         }
     }
-    soap_print_fault(&context, out);
+    // The layout's own words, and the version or error number, come to less
+    // than this; each field is at most printedFieldCapacity.
+    constexpr std::size_t layoutBytes = 128;
+    std::string report(fieldCount * printedFieldCapacity + layoutBytes, '\0');
+    soap_sprint_fault(&context, report.data(), report.size());
+    report.resize(std::strlen(report.c_str()));
+    return report;
 }
 
 }  // namespace valdrin

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 struct soap;
@@ -35,13 +36,15 @@ enum class FieldReading { text, qualifiedNames };
 std::size_t printableField(std::string_view text, Secrets secrets, char* out,
                            FieldReading reading = FieldReading::text) noexcept;
 
-// Writes the toolkit's three-line fault report of `context` to `out` with
-// every field (fault code, SOAP 1.2 subcode, string, detail) made printable
-// as above; a field that cannot be made so for want of memory is printed as
-// "***". A message the toolkit composed itself (on Windows the system's
-// error texts end in CR LF) is printed without its trailing line end.
-// Nothing is written when the context holds no error; the context's fault
-// is left as it was, apart from the toolkit's default code and string.
-void printFaultReport(soap& context, Secrets secrets, std::FILE* out);
+// The toolkit's three-line fault report of `context`, as soap_print_fault
+// writes it, with every field (fault code, SOAP 1.2 subcode, string,
+// detail) made printable as above; a field that cannot be made so for want
+// of memory is printed as "***". A message the toolkit composed itself (on
+// Windows the system's error texts end in CR LF) is printed without its
+// trailing line end, and where it holds no text of the system for the
+// socket error it stands for, the error's number is named. Empty when the
+// context holds no error; the context's fault is left as it was, apart from
+// the toolkit's default code and string.
+std::string faultReport(soap& context, Secrets secrets);
 
 }  // namespace valdrin

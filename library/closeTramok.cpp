@@ -6,10 +6,10 @@
 #include "ModuleLocation.h"
 #include "ReportOutput.h"
 #include "Settings.h"
+#include "StackBurn.h"
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -21,7 +21,7 @@ int closeSession(int& returnCode) {
     const auto exchange = std::make_unique<valdrin::Exchange>(valdrin::readSettings(configPath));
     if (exchange->run(returnCode) == SOAP_OK)
         return 0;
-    exchange->printReport(stderr);
+    valdrin::writeReport(exchange->report());
     return 1;
 }
 
@@ -53,5 +53,11 @@ extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode)
         valdrin::writeReport("Valdrin_API_closeTramok: returnCode is a null pointer; nothing was sent\n");
         return 1;
     }
+    // What the call left on the thread's stack below this frame (the
+    // toolkit reads each line of the answer's HTTP head into a buffer
+    // there) goes with it, also when the thread is cancelled in the call.
+    struct BurnStackOnExit {
+        ~BurnStackOnExit() { valdrin::burnStack(); }
+    } burn;
     return closeSessionWithin(*returnCode);
 }

@@ -19,13 +19,6 @@ namespace valdrin::platform {
 // empty on failure.
 std::string moduleFileName(const void* module);
 
-// Keeps the connection `socket` from the child processes the host starts.
-void keepFromChildProcesses(std::uintptr_t socket);
-
-// Flags for every send and receive on a connection, so that a peer closing
-// it makes sending fail rather than raise a signal in the host.
-int quietSocketFlags();
-
 // Overwrites `size` bytes at `data` with zeros, in a way the compiler keeps.
 void wipeMemory(void* data, std::size_t size);
 

@@ -3,11 +3,12 @@
 
 #include "ScriptedExchange.h"
 
-#include "ExchangeLimits.h"
+#include "Exchange.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -23,32 +24,101 @@ TEST(ExchangeLimits, AnswersWithinTheLimitAreReadAsUsual) {
     EXPECT_EQ(exchange.returnCode, 5);
 }
 
+// `body` as one chunk of the chunked transfer coding, after `junk` where a
+// chunk size line belongs (which the runtime skips over).
+std::string chunkedAnswer(const std::string& body, const std::string& junk = "") {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n" + junk + size +
+           "\r\n" + body + "\r\n0\r\n\r\n";
+}
+
 TEST(ExchangeLimits, TooLongAnAnswerIsRefused) {
+    const std::string longBody = envelope("<ns1:sessioncloseResponse>" + std::string(valdrin::maxAnswerBytes, ' ') +
+                                          "<returnCode>5</returnCode></ns1:sessioncloseResponse>");
+    struct Case {
+        const char* name;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"not announced", "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" + longBody},
+        {"announced", httpResponse("200 OK", longBody)},
+        {"chunked", chunkedAnswer(longBody)},
+        // What comes before a chunk size counts as much as the chunk itself.
+        {"junk outside the chunks", chunkedAnswer(returnCodeAnswer(5), std::string(valdrin::maxAnswerBytes, 'g'))},
+    };
+    for (const int timeout : {2, 0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", TIMEOUT=" + std::to_string(timeout));
+            ScriptedExchange exchange(timeout);
+            EXPECT_EQ(exchange.call(answer(c.answer)), SOAP_LENGTH) << exchange.report();
+            const FaultFields fault = exchange.fault();
+            EXPECT_EQ(fault.string, "Answer too long");
+            EXPECT_EQ(fault.detail, std::nullopt);
+            EXPECT_TRUE(reportShows(exchange.report(), fault));
+            EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
+        }
+    }
+}
+
+TEST(ExchangeLimits, AnnouncedSizesAreNotTakenOnTrust) {
+    // The runtime would size a buffer by an error answer's Content-Length,
+    // or an attachment by the size its record announces: it refuses any
+    // allocation beyond its cap instead, and the call fails as the toolkit
+    // fails it. The host's memory for such answers is watched by the
+    // hostile-peer suite.
     const std::string huge = "Content-Length: 19000000000\r\n";
     struct Case {
         const char* name;
         std::string answer;
-        std::optional<std::string> detail;
+        int error;
     };
     const Case cases[] = {
-        // Announced: refused before the runtime sizes a buffer by it.
-        {"error status announcing 19 GB", "HTTP/1.1 404 Not Found\r\n" + huge + "\r\nx", "19000000000"},
-        {"success announcing 19 GB", "HTTP/1.1 200 OK\r\n" + huge + "\r\nx", "19000000000"},
-        // Not announced: reading stops at the limit.
-        {"body beyond the limit",
-         "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" +
-             envelope("<ns1:sessioncloseResponse>" + std::string(valdrin::maxAnswerBytes, ' ') +
-                      "<returnCode>5</returnCode></ns1:sessioncloseResponse>"),
-         std::nullopt},
+        {"error status announcing 19 GB", "HTTP/1.1 404 Not Found\r\n" + huge + "\r\nx", 404},
+        {"success announcing 19 GB", "HTTP/1.1 200 OK\r\n" + huge + "\r\nx", 200},
+        {"a chunk of 2^64 + 5 bytes", chunkedAnswer(returnCodeAnswer(5), "10000000000000005\r\n"), 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedExchange exchange(2);
-        EXPECT_EQ(exchange.call(answer(c.answer)), SOAP_LENGTH) << exchange.report();
+        EXPECT_EQ(exchange.call(answer(c.answer)), c.error) << exchange.report();
+        EXPECT_TRUE(reportShows(exchange.report(), exchange.fault()));
+        EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
+    }
+}
+
+TEST(ExchangeLimits, AttachmentsAreRefused) {
+    const std::string envelopeType = "http://schemas.xmlsoap.org/soap/envelope/";
+    const std::string soap = envelope("<ns1:sessioncloseResponse><returnCode>5</returnCode></ns1:sessioncloseResponse>");
+    const std::string dimeHead = "HTTP/1.1 200 OK\r\nContent-Type: application/dime\r\nConnection: close\r\n\r\n";
+    const std::string boundary = "part-boundary";
+    struct Case {
+        const char* name;
+        std::string answer;
+        int error;
+    };
+    const Case cases[] = {
+        {"DIME, an attachment announcing 0xF0000000 bytes",
+         dimeHead + dimeRecord(0x04, 0x20, envelopeType, soap) +
+             dimeRecord(0x02, 0x10, "application/octet-stream", std::string(100, 'a'), 0xF0000000u),
+         SOAP_DIME_ERROR},
+        {"DIME, a small attachment",
+         dimeHead + dimeRecord(0x04, 0x20, envelopeType, soap) +
+             dimeRecord(0x02, 0x10, "application/octet-stream", "attached"),
+         SOAP_DIME_ERROR},
+        {"MIME, an attachment",
+         mimeHead(boundary) + mimePart(boundary, "text/xml", "root", soap) +
+             mimePart(boundary, "application/octet-stream", "data", "attached") + "--" + boundary + "--\r\n",
+         SOAP_MIME_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedExchange exchange(2);
+        EXPECT_EQ(exchange.call(answer(c.answer)), c.error) << exchange.report();
         const FaultFields fault = exchange.fault();
-        EXPECT_EQ(fault.string, "Answer too long");
-        EXPECT_EQ(fault.detail, c.detail);
+        EXPECT_EQ(fault.string, "Attachments are not accepted");
         EXPECT_TRUE(reportShows(exchange.report(), fault));
+        EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "Messages.h"
 #include "ScriptedPeer.h"
 
-#include "ExchangeLimits.h"
+#include "Exchange.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // TIMEOUT fails as soon as one without, the C library can cancel a thread
 // waiting in it, and its connection stays out of the host's child processes.
 
+#include "HostProcess.h"
 #include "InstalledLibrary.h"
 #include "Messages.h"
 #include "OutputCapture.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +25,9 @@
 #else
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,18 +47,47 @@ struct Call {
 };
 
 #ifdef _WIN32
-DWORD WINAPI callOnThread(void* argument) {
-    auto* call = static_cast<Call*>(argument);
-    call->result = call->library->call(&call->returnCode);
+struct LimitedCall {
+    Call* call;
+    std::size_t stackBytes;
+    bool guarded = false;
+};
+
+// The system gives a thread at least its default stack whatever it is asked
+// for (Wine: 1 MiB), so the limit is made here: the page `stackBytes` below
+// the thread's entry is made inaccessible for the call, and a call that
+// reached it would end the process.
+DWORD WINAPI callOnLimitedStack(void* argument) {
+    auto* limited = static_cast<LimitedCall*>(argument);
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const std::uintptr_t entry = reinterpret_cast<std::uintptr_t>(&limited);
+    void* page = reinterpret_cast<void*>((entry - limited->stackBytes) & ~std::uintptr_t(system.dwPageSize - 1));
+    MEMORY_BASIC_INFORMATION region{};
+    DWORD previous = 0;
+    if (VirtualQuery(page, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT)
+            limited->guarded = VirtualProtect(page, system.dwPageSize, PAGE_NOACCESS, &previous) != 0;
+        else if (region.State == MEM_RESERVE)
+            limited->guarded = VirtualAlloc(page, system.dwPageSize, MEM_COMMIT, PAGE_NOACCESS) != nullptr;
+    }
+    limited->call->result = limited->call->library->call(&limited->call->returnCode);
+    if (region.State == MEM_COMMIT)
+        VirtualProtect(page, system.dwPageSize, previous, &previous);
+    else
+        VirtualFree(page, system.dwPageSize, MEM_DECOMMIT);
     return 0;
 }
 
-// Runs one call of the export on a new thread whose stack is `stackBytes`.
+// Runs one call of the export on a new thread that may use `stackBytes` of
+// its stack.
 void callWithStack(Call& call, std::size_t stackBytes) {
-    HANDLE thread = CreateThread(nullptr, stackBytes, callOnThread, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    LimitedCall limited{&call, stackBytes};
+    HANDLE thread = CreateThread(nullptr, 0, callOnLimitedStack, &limited, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
+    EXPECT_TRUE(limited.guarded) << "the stack's limit could not be set";
 }
 #else
 void* callOnThread(void* argument) {
@@ -143,13 +177,17 @@ TEST(HostSafety, ARefusedConnectionUnderATimeoutFailsAtOnce) {
 }
 
 #ifdef _WIN32
-// The handle of the library's connection to the service, found by trying
-// every handle value as a socket.
-SocketHandle libraryConnection() {
-    for (std::uintptr_t value = 4; value < 65536; value += 4)
-        if (peerPort(static_cast<SocketHandle>(value)) == servicePort)
-            return static_cast<SocketHandle>(value);
-    return invalidSocket;
+// Every handle of the process that is a socket, found by trying every handle
+// value as one.
+std::set<SocketHandle> openSockets() {
+    std::set<SocketHandle> sockets;
+    for (std::uintptr_t value = 4; value < 65536; value += 4) {
+        int type = 0;
+        int size = sizeof type;
+        if (getsockopt(static_cast<SocketHandle>(value), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size) == 0)
+            sockets.insert(static_cast<SocketHandle>(value));
+    }
+    return sockets;
 }
 
 bool inheritedByChildren(SocketHandle socket) {
@@ -157,13 +195,15 @@ bool inheritedByChildren(SocketHandle socket) {
     return GetHandleInformation(reinterpret_cast<HANDLE>(socket), &flags) && (flags & HANDLE_FLAG_INHERIT);
 }
 #else
-SocketHandle libraryConnection() {
+std::set<SocketHandle> openSockets() {
+    std::set<SocketHandle> sockets;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        const int descriptor = std::stoi(entry.path().filename().string());
-        if (peerPort(descriptor) == servicePort)
-            return descriptor;
+        std::error_code error;
+        const std::string link = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && link.rfind("socket:", 0) == 0)
+            sockets.insert(std::stoi(entry.path().filename().string()));
     }
-    return invalidSocket;
+    return sockets;
 }
 
 // Whether a child process the host starts holds `socket`, as the child
@@ -180,6 +220,53 @@ bool inheritedByChildren(SocketHandle socket) {
     return read && std::string(seen).rfind(link, 0) == 0;
 }
 #endif
+
+SocketHandle libraryConnection() {
+    for (const SocketHandle socket : openSockets())
+        if (peerPort(socket) == servicePort)
+            return socket;
+    return invalidSocket;
+}
+
+// The socket the library made since `before`, waiting up to a second for it.
+SocketHandle newSocket(const std::set<SocketHandle>& before) {
+    for (int tries = 0; tries < 100; ++tries) {
+        for (const SocketHandle socket : openSockets())
+            if (!before.count(socket))
+                return socket;
+        std::this_thread::sleep_for(10ms);
+    }
+    return invalidSocket;
+}
+
+TEST(HostSafety, ChildProcessesDoNotInheritTheSocketWhileItConnects) {
+    // A listener whose queue is kept full holds the library in its wait to
+    // connect, where a child started by another thread must not get the
+    // socket either.
+    const SocketHandle listener = listenOnLoopback(servicePort, 0);
+    std::vector<SocketHandle> queued;
+    for (int i = 0; i < 4; ++i)
+        queued.push_back(connectWithoutWaiting(servicePort));
+    std::this_thread::sleep_for(100ms);
+    const std::set<SocketHandle> before = openSockets();
+
+    const InstalledLibrary library("[CFG]\nTIMEOUT=2\nUSER=alice\n");
+    Call call{&library};
+    OutputCapture capture;  // the time-out's report
+    std::thread caller([&] { call.result = library.call(&call.returnCode); });
+    const SocketHandle connecting = newSocket(before);
+    EXPECT_NE(connecting, invalidSocket) << "no socket of the library's seen while it connects";
+    if (connecting != invalidSocket) {
+        EXPECT_EQ(peerPort(connecting), 0) << "connected after all";
+        EXPECT_FALSE(inheritedByChildren(connecting));
+    }
+    caller.join();
+    EXPECT_NE(capture.finish().find("connect failed in tcp_connect()"), std::string::npos);
+    EXPECT_EQ(call.result, 1);
+    for (const SocketHandle s : queued)
+        closeSocket(s);
+    closeSocket(listener);
+}
 
 TEST(HostSafety, ChildProcessesDoNotInheritTheConnection) {
     ScriptedPeer peer(servicePort);
@@ -222,6 +309,59 @@ TEST(HostSafety, ACancelledThreadUnwindsOutOfTheCall) {
     const Outcome next = library.close();
     EXPECT_EQ(next.result, 0) << next.report;
     EXPECT_EQ(next.returnCode, 5);
+}
+#endif
+
+#ifdef _WIN32
+TEST(HostSafety, AHostThatEndsTheSocketLibraryOnceTooOftenStillGetsItsCalls) {
+    // Each call starts the socket library for itself and ends it after, so
+    // the system's count of starts stays the host's own business.
+    ScriptedPeer peer(servicePort);
+    peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(7)); });
+    const InstalledLibrary library("[CFG]\nTIMEOUT=5\nUSER=alice\n");
+    OutputCapture capture;
+    const ProcessEnd end = runProcess(VALDRIN_CALL_HOST, {library.file().string(), "--cleanup-too-often"}, 60s);
+    const std::string report = capture.finish();
+    ASSERT_TRUE(end.exited) << "exit " << end.exitCode;
+    EXPECT_EQ(end.exitCode, 0) << "3: the first call failed, 1: the second; " << report;
+    EXPECT_EQ(peer.requests().size(), 2u);
+}
+#else
+TEST(HostSafety, ABrokenStderrCannotKillTheHost) {
+    // The host's stderr is a pipe whose reader has gone, and SIGPIPE has its
+    // default action, which ends the process: the report's writing must not
+    // raise it. Nothing listens, so the call fails and writes its report.
+    const InstalledLibrary library("[CFG]\nUSER=alice\n");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    sigset_t nothingBlocked;
+    sigemptyset(&nothingBlocked);
+    posix_spawnattr_setsigmask(&attributes, &nothingBlocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const std::string host = VALDRIN_CALL_HOST;
+    const std::string file = library.file().string();
+    char* arguments[] = {const_cast<char*>(host.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, host.c_str(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(ends[1]);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the host was killed by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the call's result";
 }
 #endif
 

@@ -85,7 +85,8 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
 #endif
     const std::string shortPassword = "wonderland";                     // held inside a string object
     const std::string longPassword = "correct-horse-battery-staple-7";  // held on the heap
-    const std::string echo = "P=" + longPassword + " B=Y29ycmVjdC1ob3JzZS1iYXR0ZXJ5LXN0YXBsZS03";
+    const std::string encoded = "Y29ycmVjdC1ob3JzZS1iYXR0ZXJ5LXN0YXBsZS03";  // of the long password
+    const std::string echo = "P=" + longPassword + " B=" + encoded;
     struct Case {
         const char* name;
         std::string password;
@@ -100,6 +101,22 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
                              envelope(soap11Fault("SOAP-ENV:Server", echo, "<got>" + echo + "</got>")))),
          "result=1 returnCode=4242"},
         {"nothing listening", longPassword, std::nullopt, "result=1 returnCode=4242"},
+        // The toolkit reads these into its context's fixed arrays, and each
+        // header line into a buffer on the calling thread's stack.
+        {"a header repeating both", longPassword,
+         answer(httpResponse("200 OK", envelope("<ns1:sessioncloseResponse><returnCode>7</returnCode>"
+                                                "</ns1:sessioncloseResponse>"),
+                             "X-Echo: " + echo + "\r\n")),
+         "result=0 returnCode=7"},
+        {"a redirect to both", longPassword,
+         answer("HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:3738/" + longPassword + "/" + encoded +
+                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"),
+         "result=1 returnCode=4242"},
+        {"attributes repeating both", longPassword,
+         answer(httpResponse("200 OK", envelope("<ns1:sessioncloseResponse id=\"" + longPassword + "\" xsi:type=\"" +
+                                                encoded + "\"><returnCode id=\"" + encoded +
+                                                "\">7</returnCode></ns1:sessioncloseResponse>"))),
+         "result=0 returnCode=7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

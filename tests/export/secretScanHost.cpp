@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,12 @@ std::size_t countIn(const unsigned char* data, std::size_t size, const Masked& m
 }
 
 // Calls `visit(address, size)` for every readable region of the process.
+// What it reads the list into is made beforehand (`maps`, with room for the
+// whole list), so that it allocates nothing.
 template <class Visit>
-void forEachReadableRegion(Visit visit) {
+void forEachReadableRegion(std::vector<char>& maps, Visit visit) {
 #ifdef _WIN32
+    (void)maps;
     SYSTEM_INFO system;
     GetSystemInfo(&system);
     auto* address = static_cast<unsigned char*>(system.lpMinimumApplicationAddress);
@@ -65,20 +69,25 @@ void forEachReadableRegion(Visit visit) {
         address = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize;
     }
 #else
-    std::FILE* maps = std::fopen("/proc/self/maps", "r");
-    if (!maps)
+    const int file = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file == -1)
         std::exit(2);
-    char line[512];
-    std::vector<std::pair<std::uintptr_t, std::size_t>> regions;  // read whole before visiting
-    while (std::fgets(line, sizeof line, maps)) {
+    std::size_t filled = 0;
+    for (ssize_t got; filled + 1 < maps.size() && (got = read(file, maps.data() + filled, maps.size() - 1 - filled)) > 0;)
+        filled += static_cast<std::size_t>(got);
+    close(file);
+    if (filled + 1 >= maps.size())
+        std::exit(2);  // the list did not fit
+    maps[filled] = '\0';
+    // Read whole before visiting: the visits change the list.
+    for (const char* line = maps.data(); *line;) {
         unsigned long start = 0, end = 0;
         char permissions[5] = "";
         if (std::sscanf(line, "%lx-%lx %4s", &start, &end, permissions) == 3 && permissions[0] == 'r')
-            regions.emplace_back(start, end - start);
+            visit(start, end - start);
+        const char* next = std::strchr(line, '\n');
+        line = next ? next + 1 : line + std::strlen(line);
     }
-    std::fclose(maps);
-    for (const auto& [start, size] : regions)
-        visit(start, size);
 #endif
 }
 
@@ -113,15 +122,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 #ifdef _WIN32
-    std::freopen("NUL", "w", stderr);  // the library's report: the suite checks it elsewhere
+    const char* const nowhere = "NUL";
 #else
-    std::freopen("/dev/null", "w", stderr);
+    const char* const nowhere = "/dev/null";
 #endif
-#ifdef _WIN32
-    std::freopen("NUL", "w", stderr);  // the library's report: the suite checks it elsewhere
-#else
-    std::freopen("/dev/null", "w", stderr);
-#endif
+    if (!std::freopen(nowhere, "w", stderr))  // the library's report: the suite checks it elsewhere
+        return 2;
     std::vector<Masked> secrets;
     for (int i = 3; i < argc; ++i)
         secrets.push_back(fromHex(argv[i]));
@@ -139,15 +145,19 @@ int main(int argc, char** argv) {
 #endif
     if (!closeTramok)
         return 2;
+    // Everything the search needs is made before the call: memory allocated
+    // after it could land on what the call freed and hide it.
+    std::vector<std::size_t> found(secrets.size(), 0);
+    constexpr std::size_t chunkSize = 1 << 16;
+    std::vector<unsigned char> chunk(chunkSize + 1024);
+    const MemoryReader memory;
+    std::vector<char> maps(1 << 20);
+
     int returnCode = 4242;
     const int result = closeTramok(&returnCode);
 
-    std::vector<std::size_t> found(secrets.size(), 0);
     {
-        const MemoryReader memory;
-        constexpr std::size_t chunkSize = 1 << 16;
-        std::vector<unsigned char> chunk(chunkSize + 1024);
-        forEachReadableRegion([&](std::uintptr_t start, std::size_t size) {
+        forEachReadableRegion(maps, [&](std::uintptr_t start, std::size_t size) {
             // Chunks overlap by the longest secret, so none is missed at a seam.
             constexpr std::size_t overlap = 1024;
             for (std::size_t offset = 0; offset < size; offset += chunkSize) {

@@ -32,10 +32,10 @@ constexpr int timeoutSeconds = 2;
 // before has touched the toolkit's fixed buffers: no answer may make the
 // host grow by more than the answer it may read, with room to spare.
 constexpr long memoryBoundKib = 1024;
-// The toolkit checks the whole transfer against TIMEOUT in whole seconds,
-// and only when data arrives: a peer that sends a byte just within each
-// wait is stopped after TIMEOUT + 1 s and at most one more wait.
-constexpr auto callBound = std::chrono::seconds(2 * timeoutSeconds + 2);
+// Receiving the answer as a whole is bounded by TIMEOUT, each wait ending
+// where the whole transfer must: a peer that sends a byte just within each
+// wait is stopped at TIMEOUT, with room here for a slow machine.
+constexpr auto callBound = std::chrono::seconds(timeoutSeconds + 2);
 constexpr auto hostDeadline = 60s;
 
 constexpr int untouched = 4242;  // the host's integer before the call
@@ -118,6 +118,65 @@ Reply oneBytePerSecond() {
     Reply reply = trickle(returnCodeAnswer(0).substr(0, 20), 1s);
     reply.then = Reply::Then::Hold;
     return reply;
+}
+
+// `first` and then `filler` bytes, `total` in all, made as they are sent.
+Reply streamed(std::string first, std::size_t total, char filler, std::string last = "") {
+    Reply reply = answer(first);
+    auto left = std::make_shared<std::size_t>(total - first.size() - last.size());
+    auto ended = std::make_shared<bool>(false);
+    reply.more = [left, ended, filler, last](std::string& piece) {
+        if (*left > 0) {
+            piece.assign(std::min<std::size_t>(*left, 64 * 1024), filler);
+            *left -= piece.size();
+            return true;
+        }
+        if (*ended || last.empty())
+            return false;
+        piece = last;
+        *ended = true;
+        return true;
+    };
+    return reply;
+}
+
+const std::string soapEnvelopeType = "http://schemas.xmlsoap.org/soap/envelope/";
+
+std::string goodEnvelope() {
+    return envelope("<ns1:sessioncloseResponse><returnCode>" + std::to_string(servicesCode) +
+                    "</returnCode></ns1:sessioncloseResponse>");
+}
+
+// The envelope as a DIME message's first record, then a record that
+// announces 0xF0000000 bytes and sends 100: the runtime would allocate the
+// announced size before any of it came.
+Reply dimeAnnouncingAnAttachment() {
+    return answer("HTTP/1.1 200 OK\r\nContent-Type: application/dime\r\nConnection: close\r\n\r\n" +
+                  dimeRecord(0x04, 0x20, soapEnvelopeType, goodEnvelope()) +
+                  dimeRecord(0x02, 0x10, "application/octet-stream", std::string(100, 'a'), 0xF0000000u));
+}
+
+// The envelope as the root part of a MIME message, then a 100 MB attachment.
+Reply mimeWithALargeAttachment() {
+    const std::string boundary = "part-boundary";
+    return streamed(mimeHead(boundary) + mimePart(boundary, "text/xml", "root", goodEnvelope()) + "--" + boundary +
+                        "\r\nContent-Type: application/octet-stream\r\nContent-ID: <data>\r\n\r\n",
+                    100'000'000, 'm', "\r\n--" + boundary + "--\r\n");
+}
+
+// 200 MiB before the first chunk's size line, which the runtime skips over
+// without counting, then one good chunk.
+Reply chunkedJunk() {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string body = goodEnvelope();
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+    return streamed(head, 200u << 20, 'g', size + body + "\r\n0\r\n\r\n");
+}
+
+Reply chunkSizeThatOverflows() {
+    return answer("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
+                  "fffffffffffffffffffffffff\r\n" + goodEnvelope());
 }
 
 Reply resetInTheBody() {
@@ -241,6 +300,11 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         {"8,000 nested elements", [] { return nesting(8'000); }, 0},
         {"returnCode of 60,000 digits", [] { return returnCodeOfDigits(60'000); }, 1},
         {"one byte per second", oneBytePerSecond, 1},
+        // Attachments and chunk framing: refused, and counted as they come.
+        {"DIME announcing 3.75 GiB", dimeAnnouncingAnAttachment, 1},
+        {"MIME, 100 MB attachment", mimeWithALargeAttachment, 1},
+        {"200 MiB outside chunks", chunkedJunk, 1},
+        {"chunk size overflowing", chunkSizeThatOverflows, 1},
         {"reset in the body", resetInTheBody, 1},
         {"random bytes", randomBytes, 1},
         // Nothing in HTTP lets a client tell an early answer from a prompt one.

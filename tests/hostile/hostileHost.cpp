@@ -58,6 +58,11 @@ int main(int argc, char** argv) {
     int warmCode = 4242;
     const int warmResult = closeTramok(&warmCode);
     std::fflush(stderr);
+#ifdef _WIN32
+    // A failed call's report also goes to the debug output, whose first use
+    // in a process opens the system's handles for it, kept from then on.
+    OutputDebugStringW(L"hostileHost: the call under test follows\n");
+#endif
 
     // Descriptors are counted outside the span whose memory is measured.
     const long fdsBefore = openDescriptors();

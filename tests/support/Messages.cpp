@@ -31,6 +31,35 @@ std::string returnCodeAnswer(int code) {
     return sessioncloseAnswer("<returnCode>" + std::to_string(code) + "</returnCode>");
 }
 
+std::string dimeRecord(unsigned flags, unsigned typeFormat, const std::string& type, const std::string& data,
+                       std::size_t announcedSize) {
+    const auto padded = [](std::string field) {
+        field.resize((field.size() + 3) / 4 * 4, '\0');
+        return field;
+    };
+    const std::size_t size = announcedSize == std::string::npos ? data.size() : announcedSize;
+    std::string record;
+    record += static_cast<char>(0x08 | flags);  // version 1
+    record += static_cast<char>(typeFormat);
+    for (const std::size_t length : {std::size_t{0}, std::size_t{0}, type.size()}) {  // options, id, type
+        record += static_cast<char>(length >> 8 & 0xFF);
+        record += static_cast<char>(length & 0xFF);
+    }
+    for (const int shift : {24, 16, 8, 0})
+        record += static_cast<char>(size >> shift & 0xFF);
+    return record + padded(type) + (announcedSize == std::string::npos ? padded(data) : data);
+}
+
+std::string mimeHead(const std::string& boundary) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: multipart/related; boundary=\"" + boundary +
+           "\"; type=\"text/xml\"; start=\"<root>\"\r\nConnection: close\r\n\r\n";
+}
+
+std::string mimePart(const std::string& boundary, const std::string& type, const std::string& id,
+                     const std::string& content) {
+    return "--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-ID: <" + id + ">\r\n\r\n" + content + "\r\n";
+}
+
 std::string soap11Fault(const std::string& code, const std::string& string, const std::string& detail) {
     std::string xml = "<SOAP-ENV:Fault><faultcode>" + code + "</faultcode><faultstring>" + string + "</faultstring>";
     if (!detail.empty())

@@ -27,6 +27,19 @@ std::string sessioncloseAnswer(const std::string& children);
 // A 200 answer carrying <returnCode>`code`</returnCode>.
 std::string returnCodeAnswer(int code);
 
+// One DIME record: its flags (message begin 0x04, end 0x02), a type of
+// `typeFormat` (0x10 a media type, 0x20 an absolute URI), and `data`,
+// whose size the record announces as `announcedSize` (by default its own).
+std::string dimeRecord(unsigned flags, unsigned typeFormat, const std::string& type, const std::string& data,
+                       std::size_t announcedSize = std::string::npos);
+
+// The head of a 200 answer whose body is a multipart/related message with
+// `boundary` and root part `<root>`, without Content-Length.
+std::string mimeHead(const std::string& boundary);
+// One part of that message: its boundary line, its head and `content`.
+std::string mimePart(const std::string& boundary, const std::string& type, const std::string& id,
+                     const std::string& content);
+
 // A SOAP 1.1 SOAP-ENV:Fault element; `detail`, when given, is the content
 // of its detail element.
 std::string soap11Fault(const std::string& code, const std::string& string, const std::string& detail = "");

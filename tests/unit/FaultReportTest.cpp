@@ -1,4 +1,4 @@
-// The report of a context's fault as written to a stream: the toolkit's
+// The report of a context's fault: the toolkit's
 // layout with its fields made printable, whatever memory there is.
 
 #include "FaultReport.h"
@@ -51,17 +51,7 @@ class FaultReport : public testing::Test {
         soap_set_receiver_error(&context_, string, detail, SOAP_TCP_ERROR);
     }
 
-    std::string report(valdrin::Secrets secrets) {
-        std::FILE* file = std::tmpfile();
-        if (!file)
-            return "(no temporary file)";
-        valdrin::printFaultReport(context_, secrets, file);
-        std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-        std::rewind(file);
-        text.resize(std::fread(text.data(), 1, text.size(), file));
-        std::fclose(file);
-        return text;
-    }
+    std::string report(valdrin::Secrets secrets) { return valdrin::faultReport(context_, secrets); }
 
     soap context_;
 };

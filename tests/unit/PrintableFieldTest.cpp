@@ -119,6 +119,8 @@ TEST(PrintableField, EscapesControlCharacters) {
             {"NUL-free C0 and DEL", "\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
             {"C1 as one byte", "\x9b" "2J", "\\x9b2J"},
             {"C1 in UTF-8", "\xC2\x9b" "2J", "\\xc2\\x9b2J"},
+            {"the ends of C1, as one byte", "\x80\x9f\xa0", "\\x80\\x9f\xa0"},
+            {"the ends of C1, in UTF-8", "\xC2\x80\xC2\x9f\xC2\xa0", "\\xc2\\x80\\xc2\\x9f\xC2\xa0"},
             {"printable UTF-8 and Latin-1 stay", "caf\xC3\xA9 caf\xE9 \xE2\x82\xAC", "caf\xC3\xA9 caf\xE9 \xE2\x82\xAC"},
             {"markup stays", "<a b=\"1\">&amp;</a>", "<a b=\"1\">&amp;</a>"},
         },

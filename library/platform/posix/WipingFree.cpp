@@ -1,7 +1,7 @@
 #include "../WipingFree.h"
+#include "../Platform.h"
 
 #include <malloc.h>
-#include <string.h>
 
 #include <cstdlib>
 
@@ -10,7 +10,7 @@ namespace valdrin::platform {
 void wipeAndFree(void* block) {
     if (!block)
         return;
-    explicit_bzero(block, malloc_usable_size(block));
+    wipeMemory(block, malloc_usable_size(block));
     std::free(block);
 }
 

@@ -1,7 +1,7 @@
 #include "../WipingFree.h"
+#include "../Platform.h"
 
 #include <malloc.h>
-#include <windows.h>
 
 #include <cstdlib>
 
@@ -10,7 +10,7 @@ namespace valdrin::platform {
 void wipeAndFree(void* block) {
     if (!block)
         return;
-    SecureZeroMemory(block, _msize(block));
+    wipeMemory(block, _msize(block));
     std::free(block);
 }
 

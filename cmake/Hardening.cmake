@@ -1,0 +1,28 @@
+# The hardening every binary of the project is built with, the toolkit's
+# runtime included: stack protection, fortified C library calls, control-flow
+# protection and stack-clash probes, and read-only relocations bound at load
+# on Linux; stack protection (its runtime linked statically, like the rest)
+# and the address-space and execution protections on Windows.
+include(CheckCXXCompilerFlag)
+
+set(valdrin_hardening_flags -fstack-protector-strong)
+if(NOT WIN32)
+    list(APPEND valdrin_hardening_flags -fstack-clash-protection)
+    check_cxx_compiler_flag(-fcf-protection VALDRIN_HAS_CF_PROTECTION)
+    if(VALDRIN_HAS_CF_PROTECTION)
+        list(APPEND valdrin_hardening_flags -fcf-protection)
+    endif()
+    # The sanitizers check calls more closely themselves, and the fortified
+    # forms hide them from their interceptors.
+    if(NOT VALDRIN_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+        list(APPEND valdrin_hardening_flags -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+    endif()
+    add_link_options(-Wl,-z,relro,-z,now)
+else()
+    # The driver links the protector's runtime (libssp) for it, statically.
+    add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        add_link_options(-Wl,--high-entropy-va)
+    endif()
+endif()
+add_compile_options(${valdrin_hardening_flags})

@@ -1,0 +1,17 @@
+#include "StackBurn.h"
+
+#include "platform/Platform.h"
+
+namespace valdrin {
+
+// Not inlined: its frame must lie below the caller's, where the call's
+// frames were.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void burnStack() {
+    unsigned char area[callStackBytes];
+    platform::wipeMemory(area, sizeof area);
+}
+
+}  // namespace valdrin

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+namespace valdrin {
+
+// How deep below the export's own frame one call of the library uses the
+// calling thread's stack, with room to spare: the toolkit's HTTP head
+// parser alone keeps an 8 KiB line buffer there.
+inline constexpr std::size_t callStackBytes = 16 * 1024;
+
+// Overwrites the callStackBytes of stack below the caller's frame, which a
+// call of the library used and left its data in.
+void burnStack();
+
+}  // namespace valdrin

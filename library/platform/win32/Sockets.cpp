@@ -1,0 +1,137 @@
+#include "../Sockets.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace valdrin::platform {
+namespace {
+
+SOCKET asSocket(SocketHandle socket) { return static_cast<SOCKET>(socket); }
+
+// A start and end of the socket library that takes the system's count from
+// zero and back costs a full start-up and teardown each time (over half a
+// millisecond under Wine); with a reference of our own kept from the first
+// exchange on, each exchange's own pair only counts. A host that ends the
+// library once too often takes that reference with it: the exchanges' own
+// pairs still work, as full start-ups.
+void keepSocketLibraryStarted() {
+    static std::atomic<bool> kept{false};
+    if (kept.load(std::memory_order_relaxed) || kept.exchange(true))
+        return;
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        kept = false;
+}
+
+}  // namespace
+
+int startSockets() {
+    WSADATA data;
+    const int error = WSAStartup(MAKEWORD(2, 2), &data);
+    if (error == 0)
+        keepSocketLibraryStarted();
+    return error;
+}
+
+void stopSockets() { WSACleanup(); }
+
+// Not inheritable from the start where the system can make it so (Windows 7
+// SP1 and later, Wine); older systems mark it at once.
+SocketHandle openSocket(int& error) {
+    SOCKET socket = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (socket == INVALID_SOCKET && WSAGetLastError() == WSAEINVAL) {
+        socket = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
+        if (socket != INVALID_SOCKET)
+            SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+    }
+    if (socket == INVALID_SOCKET) {
+        error = WSAGetLastError();
+        return invalidSocket;
+    }
+    u_long nonBlocking = 1;
+    if (ioctlsocket(socket, FIONBIO, &nonBlocking) != 0) {
+        error = WSAGetLastError();
+        closesocket(socket);
+        return invalidSocket;
+    }
+    return static_cast<SocketHandle>(socket);
+}
+
+int beginConnect(SocketHandle socket, std::uint32_t address, std::uint16_t port) {
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = address;
+    peer.sin_port = htons(port);
+    return connect(asSocket(socket), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0 ? 0
+                                                                                                 : WSAGetLastError();
+}
+
+bool isInProgress(int error) { return error == WSAEWOULDBLOCK || error == WSAEINPROGRESS; }
+bool isWouldBlock(int error) { return error == WSAEWOULDBLOCK; }
+bool isInterrupted(int error) { return error == WSAEINTR; }
+
+// Windows reports a connection that failed in select's exception set, not
+// as writable.
+Readiness waitFor(SocketHandle socket, bool writable, int milliseconds, int& error) {
+    fd_set wanted, failed;
+    FD_ZERO(&wanted);
+    FD_ZERO(&failed);
+    FD_SET(asSocket(socket), &wanted);
+    FD_SET(asSocket(socket), &failed);
+    timeval limit{milliseconds / 1000, milliseconds % 1000 * 1000};
+    const int ready = select(0, writable ? nullptr : &wanted, writable ? &wanted : nullptr, &failed,
+                             milliseconds < 0 ? nullptr : &limit);
+    if (ready == SOCKET_ERROR) {
+        error = WSAGetLastError();
+        return Readiness::error;
+    }
+    if (ready == 0)
+        return Readiness::timedOut;
+    return FD_ISSET(asSocket(socket), &failed) ? Readiness::failed : Readiness::ready;
+}
+
+int pendingError(SocketHandle socket) {
+    int error = 0;
+    int size = sizeof error;
+    if (getsockopt(asSocket(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0)
+        return WSAGetLastError();
+    return error;
+}
+
+long sendSome(SocketHandle socket, const char* data, std::size_t size, int& error) {
+    const int sent = send(asSocket(socket), data, static_cast<int>(size), 0);
+    if (sent == SOCKET_ERROR)
+        error = WSAGetLastError();
+    return sent;
+}
+
+long receiveSome(SocketHandle socket, char* buffer, std::size_t size, int& error) {
+    const int received = recv(asSocket(socket), buffer, static_cast<int>(size), 0);
+    if (received == SOCKET_ERROR)
+        error = WSAGetLastError();
+    return received;
+}
+
+void sendWithoutDelay(SocketHandle socket) {
+    const BOOL on = TRUE;
+    setsockopt(asSocket(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
+void closeSocket(SocketHandle socket) { closesocket(asSocket(socket)); }
+
+// As the toolkit's own text: FormatMessageA, which under Wine and on Windows
+// ends in CR LF.
+const char* socketErrorText(int error, char* buffer, std::size_t size) {
+    buffer[0] = '\0';
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
+                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, static_cast<DWORD>(size), nullptr);
+    if (!buffer[0])
+        std::snprintf(buffer, size, "error %d", error);
+    return buffer;
+}
+
+}  // namespace valdrin::platform

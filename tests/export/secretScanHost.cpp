@@ -127,11 +127,19 @@ class MemoryReader {
 
 using CloseTramok = int(VALDRIN_CALL*)(int*);
 
-#ifndef _WIN32
+// Not beside the address sanitizer, whose own free() this would displace
+// (the suite does not search its memory).
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#define WATCH_FREED_BLOCKS 1
+#endif
+
+#ifdef WATCH_FREED_BLOCKS
 // The secrets while the call runs, and copies of each in blocks freed.
 std::vector<Masked>* watched = nullptr;
 std::atomic<std::size_t> freedCopies[8];
+#endif
 
+#ifndef _WIN32
 struct CancelledCall {
     CloseTramok closeTramok;
     std::atomic<pid_t> thread{0};
@@ -171,7 +179,7 @@ int cancelWhileReading(CloseTramok closeTramok, const std::string& fifo, const c
 
 }  // namespace
 
-#ifndef _WIN32
+#ifdef WATCH_FREED_BLOCKS
 extern "C" void __libc_free(void* block);
 
 extern "C" void free(void* block) {
@@ -224,7 +232,7 @@ int main(int argc, char** argv) {
         return 2;
     int returnCode = 4242;
     int result = -1;
-#ifndef _WIN32
+#ifdef WATCH_FREED_BLOCKS
     watched = &secrets;
 #endif
     if (!cancelFeed) {
@@ -239,11 +247,11 @@ int main(int argc, char** argv) {
 #endif
     }
 
-#ifndef _WIN32
+#ifdef WATCH_FREED_BLOCKS
     watched = nullptr;
 #endif
     std::vector<std::size_t> found(secrets.size(), 0);
-#ifndef _WIN32
+#ifdef WATCH_FREED_BLOCKS
     for (std::size_t s = 0; s < secrets.size() && s < 8; ++s)
         found[s] = freedCopies[s];
 #endif

@@ -112,13 +112,20 @@ void writeAll(int descriptor, const std::string& text) {
     ASSERT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
-TEST(SettingsRead, AThreadCancelledWhileItReadsLeavesNoDescriptor) {
-    ScriptedPeer peer(servicePort);
-    peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(0)); });
+// The library installed with a FIFO as its Valdrin.ini, and the service.
+class SettingsRead : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(0)); });
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
+
+    ScriptedPeer peer{servicePort};
     const InstalledLibrary library;
     const fs::path file = library.file().parent_path() / "Valdrin.ini";
-    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+};
 
+TEST_F(SettingsRead, AThreadCancelledWhileItReadsLeavesNoDescriptor) {
     CallingThread call(library);
     const int writer = openWriter(file);
     ASSERT_NE(writer, -1);
@@ -165,15 +172,8 @@ void awaitSignals(int count) {
         std::this_thread::yield();
 }
 
-TEST(SettingsRead, SignalsWhileTheFileIsOpenedAndReadLoseNothing) {
+TEST_F(SettingsRead, SignalsWhileTheFileIsOpenedAndReadLoseNothing) {
     const InterruptingSignal signal;
-
-    ScriptedPeer peer(servicePort);
-    peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(0)); });
-    const InstalledLibrary library;
-    const fs::path file = library.file().parent_path() / "Valdrin.ini";
-    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-
     CallingThread call(library);
     // Opening a FIFO waits for its writer.
     ASSERT_TRUE(awaitSystemCall(call.id(), SYS_openat));

@@ -9,45 +9,52 @@ namespace {
 ModuleLocation* current = nullptr;
 
 bool isDriveAbsolute(const std::string& path) {
-    return path.size() > 2 && path[1] == ':' && path[2] == '\\';
+    return path.size() > 2 && path[1] == ':' && path[2] == platform::pathSeparator;
 }
 
 }  // namespace
 
 ModuleLocation makeModuleLocation(const std::string& modulePath) {
     ModuleLocation location;
-    const auto last = modulePath.rfind('\\');
-    if (last == std::string::npos || modulePath.find('\\') != 2)
-        return location;  // not "X:\...": UNC, long-path prefix or relative
+    const auto root = platform::pathRoot(modulePath);
+    const auto last = modulePath.rfind(platform::pathSeparator);
+    if (!root || last == std::string::npos || last < root->size())
+        return location;  // relative, or a share without a file in it
     location.directory = modulePath.substr(0, last + 1);
     location.fileName = modulePath.substr(last + 1);
-    location.drive = modulePath.substr(0, 2);
+    location.drive = *root;
     return location;
 }
 
-const ModuleLocation& getModuleLocation(const void* module) {
-    if (!current)
-        current = new ModuleLocation(makeModuleLocation(platform::moduleFileName(module)));
-    return *current;
+void recordModuleLocation(const void* module) {
+    if (current)
+        return;
+    ModuleLocation location = makeModuleLocation(platform::moduleFileName(module));
+    if (!location.directory.empty())
+        current = new ModuleLocation(std::move(location));
 }
+
+const ModuleLocation* getModuleLocation() { return current; }
 
 void releaseModuleLocation() {
     delete current;
     current = nullptr;
 }
 
-bool hasModuleLocation() { return current != nullptr; }
-
 std::string resolvePath(const std::string& path, const ModuleLocation& location) {
     if (path.empty())
         return path;
     if (path[0] == '.')
         return location.directory + path;
-    if (path[0] == '\\')
+    if (path[0] == platform::pathSeparator)
         return location.drive + path;
     if (isDriveAbsolute(path))
         return path;
     return location.directory + path;
+}
+
+std::string settingsPath(const ModuleLocation& location) {
+    return resolvePath(platform::settingsFileName, location);
 }
 
 }  // namespace valdrin

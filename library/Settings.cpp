@@ -5,13 +5,21 @@
 
 namespace valdrin {
 
+Settings settingsOf(const platform::ProfileSection& section) {
+    Settings settings;
+    settings.timeout = section.readInt("TIMEOUT", 0);
+    settings.user = section.readCharacters("USER");
+    // The bytes are made where they stay: no copy of the password is left
+    // behind.
+    const std::string problem = section.readBytes("PASSWORD", settings.password);
+    if (!problem.empty())
+        settings.problem = "PASSWORD in Valdrin.ini " + problem;
+    return settings;
+}
+
 Settings readSettings(const std::string& path) {
-    constexpr const char* section = "CFG";
-    const platform::Profile profile(path);
-    // Each value is made where it stays, in this order: no copy of the
-    // password is left behind.
-    return Settings{profile.readInt(section, "TIMEOUT", 0), profile.readString(section, "USER"),
-                    profile.readString(section, "PASSWORD")};
+    const platform::ProfileSection section(path, settingsSection);
+    return settingsOf(section);
 }
 
 Settings::~Settings() { wipe(password); }

@@ -8,13 +8,27 @@ namespace valdrin {
 // The password is wiped when the object goes.
 struct Settings {
     int timeout = 0;       // TIMEOUT: seconds if > 0, microseconds if < 0, 0 no limit
-    std::string user;      // USER, at most 254 characters
-    std::string password;  // PASSWORD, at most 254 characters
+    std::string user;      // USER as characters, UTF-8, at most 254 characters
+    std::string password;  // PASSWORD as the bytes to encode, at most 254
+    // Why no request may be sent with these settings (one line, without
+    // its end); empty when one may.
+    std::string problem = {};
 
     ~Settings();
 };
 
-// Reads TIMEOUT, USER and PASSWORD, in that order, from the file at `path`.
+// Reads TIMEOUT, USER and PASSWORD from the file at `path`, in one read of
+// the section.
 Settings readSettings(const std::string& path);
+
+namespace platform {
+class ProfileSection;
+}
+
+// The settings in a section already read.
+Settings settingsOf(const platform::ProfileSection& section);
+
+// The section the settings are in.
+inline constexpr const char* settingsSection = "CFG";
 
 }  // namespace valdrin

@@ -8,20 +8,18 @@ namespace valdrin {
 
 std::string settingsFileOf(const void* module) {
     const ModuleLocation location = makeModuleLocation(platform::moduleFileName(module));
-    return resolvePath(".\\Valdrin.ini", location);
+    return location.directory.empty() ? std::string() : settingsPath(location);
 }
 
 SettingsInspection::~SettingsInspection() { wipe(password.text); }
 
 SettingsInspection inspectSettings(const std::string& path) {
-    SettingsInspection inspection{readSettings(path), {}, {}, {}};
-    const platform::Profile profile(path);
-    const auto take = [&profile](const char* key, SettingsKey& into) {
-        if (auto text = profile.findString("CFG", key)) {
-            into.found = true;
-            into.text.swap(*text);
-            wipe(*text);
-        }
+    const platform::ProfileSection section(path, settingsSection);
+    SettingsInspection inspection{settingsOf(section), {}, {}, {}};
+    const auto take = [&section](const char* key, SettingsKey& into) {
+        into.found = section.has(key);
+        if (into.found)
+            into.text = section.readCharacters(key);
     };
     take("TIMEOUT", inspection.timeout);
     take("USER", inspection.user);

@@ -10,20 +10,21 @@
 namespace valdrin {
 
 // The settings file that the library containing `module` reads (an address
-// inside it on POSIX, its module handle on Windows); UTF-8 on Windows.
-// Empty when the library's location cannot be known, in which case its
-// calls fail.
+// inside it on POSIX, its module handle on Windows), by the rules by which
+// the library finds its own; UTF-8 on Windows. Empty when the library's
+// location cannot be known, in which case its calls fail.
 std::string settingsFileOf(const void* module);
 
 // One key of section CFG as the file holds it.
 struct SettingsKey {
     bool found = false;
-    std::string text;  // as the library reads it (a password is wiped with the object)
+    std::string text;  // the characters as written, UTF-8, cut as a call cuts them (a password is wiped with the object)
 };
 
-// The file at `path` read as a call reads it, and what it holds.
+// The file at `path` read as a call reads it (one read of the section), and
+// what it holds.
 struct SettingsInspection {
-    Settings values;  // what a call takes from it
+    Settings values;  // what a call takes from it; values.problem says why a call would fail
     SettingsKey timeout, user, password;
 
     ~SettingsInspection();

@@ -12,13 +12,26 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
+constexpr const char* exportName = "Valdrin_API_closeTramok: ";
+
 // Everything of the call is released before it returns, on every road out.
 int closeSession(int& returnCode) {
-    const std::string configPath = valdrin::resolvePath(".\\Valdrin.ini", valdrin::getModuleLocation(nullptr));
-    const auto exchange = std::make_unique<valdrin::Exchange>(valdrin::readSettings(configPath));
+    const valdrin::ModuleLocation* location = valdrin::getModuleLocation();
+    if (!location) {
+        valdrin::writeReport(std::string(exportName) +
+                             "the library's own folder is not known, so neither is its Valdrin.ini; nothing was sent\n");
+        return 1;
+    }
+    const valdrin::Settings settings = valdrin::readSettings(valdrin::settingsPath(*location));
+    if (!settings.problem.empty()) {
+        valdrin::writeReport(exportName + settings.problem + "; nothing was sent\n");
+        return 1;
+    }
+    const auto exchange = std::make_unique<valdrin::Exchange>(settings);
     if (exchange->run(returnCode) == SOAP_OK)
         return 0;
     valdrin::writeReport(exchange->report());
@@ -37,7 +50,7 @@ int closeSessionWithin(int& returnCode) {
     try {
         return closeSession(returnCode);
     } catch (const std::bad_alloc&) {
-        valdrin::writeReport("Valdrin_API_closeTramok: out of memory\n");
+        valdrin::writeReport("Valdrin_API_closeTramok: out of memory\n");  // without allocating
     } catch (abi::__forced_unwind&) {
         throw;
     } catch (...) {

@@ -46,9 +46,10 @@ TEST(RequestBytes, BodyCarriesTheCredentialsEscaped) {
         {"line ends", "cr\rlf\nend", "x", "<userName>cr&#xD;lf\nend</userName><encodedPassword>eA==</encodedPassword>"},
         {"tab and quotes unchanged", "t\tq\"a'", "x",
          "<userName>t\tq\"a'</userName><encodedPassword>eA==</encodedPassword>"},
-        // The user's bytes are taken as Latin-1; the password's are encoded as they are.
-        {"latin-1 byte as UTF-8", "Ren\xE9", "Ren\xE9",
-         "<userName>Ren\xC3\xA9</userName><encodedPassword>UmVu6Q==</encodedPassword>"},
+        // The user is UTF-8 and goes as the characters it spells; the
+        // password's bytes are encoded as they are.
+        {"characters of the user as UTF-8", "Ren\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Ren\xE9",
+         "<userName>Ren\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80</userName><encodedPassword>UmVu6Q==</encodedPassword>"},
         // 2.8 writes an empty string as an empty-element tag.
         {"empty strings", "", "", "<userName/><encodedPassword/>"},
     };

@@ -16,6 +16,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace valdrin::test {
 namespace {
@@ -57,26 +62,43 @@ std::string asScanned(std::string line) {
     return line;
 }
 
-// One call by a fresh host process, with the library installed beside `config`.
-Scan scanAfterCall(const std::string& password, const std::optional<Reply>& reply) {
-    std::optional<ScriptedPeer> peer;
-    if (reply) {
-        peer.emplace(3738);
-        peer->enqueue(*reply);
-    }
-    const InstalledLibrary library("[CFG]\nTIMEOUT=5\nUSER=alice\nPASSWORD=" + password + "\n");
+std::string settingsWith(const std::string& password, const std::string& more) {
+    return "[CFG]\nTIMEOUT=5\nUSER=alice\nPASSWORD=" + password + "\n" + more;
+}
+
+// Keys after the password that make the file larger than the reader's first
+// buffer, which it outgrows twice.
+const std::string manyKeys = [] {
+    std::string keys;
+    for (int i = 0; keys.size() < 2000; ++i)
+        keys += "KEY" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+    return keys;
+}();
+
+// What a fresh host process finds after its call, with the library installed
+// beside `settings` (or, given `hostOptions`, as they arrange).
+Scan scan(const InstalledLibrary& library, const std::string& password, std::vector<std::string> hostOptions = {}) {
     std::string encoded;
     encodeBase64(password, encoded);
     const auto result = library.directory().path() / "scan.txt";
-    const ProcessEnd end = runProcess(VALDRIN_SECRET_SCAN_HOST,
-                                      {library.file().string(), result.string(), masked(password), masked(encoded)},
-                                      std::chrono::milliseconds(60s));
+    for (const std::string& argument : {library.file().string(), result.string(), masked(password), masked(encoded)})
+        hostOptions.push_back(argument);
+    const ProcessEnd end = runProcess(VALDRIN_SECRET_SCAN_HOST, hostOptions, std::chrono::milliseconds(60s));
     if (!end.exited || end.exitCode != 0)
         return {"the scanning host failed (exit " + std::to_string(end.exitCode) + ")"};
     std::ifstream in(result);
     std::string line;
     std::getline(in, line);
     return {line};
+}
+
+Scan scanAfterCall(const std::string& password, const std::optional<Reply>& reply, const std::string& more = "") {
+    std::optional<ScriptedPeer> peer;
+    if (reply) {
+        peer.emplace(3738);
+        peer->enqueue(*reply);
+    }
+    return scan(InstalledLibrary(settingsWith(password, more)), password);
 }
 
 TEST(MemoryScan, NoSecretIsLeftAfterACall) {
@@ -92,6 +114,7 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
         std::string password;
         std::optional<Reply> reply;
         const char* result;
+        std::string more = {};
     };
     const Case cases[] = {
         {"answered, short password", shortPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7"},
@@ -117,12 +140,30 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
                                                 encoded + "\"><returnCode id=\"" + encoded +
                                                 "\">7</returnCode></ns1:sessioncloseResponse>"))),
          "result=0 returnCode=7"},
+        {"a settings file of over 2 KiB", longPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7",
+         manyKeys},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply).line), expectedScan(c.result));
+        EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply, c.more).line), expectedScan(c.result));
     }
 }
+
+#ifndef _WIN32
+// A thread cancelled while it reads Valdrin.ini (a FIFO whose writer has
+// given the whole file but not its end) leaves none of what it read.
+TEST(MemoryScan, NoSecretIsLeftByACallCancelledWhileItReads) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is terabytes of mappings to search";
+#endif
+    const std::string password = "correct-horse-battery-staple-7";
+    const InstalledLibrary library;
+    const auto feed = library.directory().write("feed.txt", settingsWith(password, manyKeys));
+    ASSERT_EQ(mkfifo((library.file().parent_path() / "Valdrin.ini").c_str(), 0600), 0);
+    EXPECT_EQ(scan(library, password, {"--cancel-reading", feed.string()}).line,
+              "result=-1 returnCode=4242 found=0,0");
+}
+#endif
 
 }  // namespace
 }  // namespace valdrin::test

@@ -2,11 +2,22 @@
 // its own readable memory for secrets: whatever the library or the toolkit
 // left behind is found there, and nothing of the test's own is.
 //
-// usage: secretScanHost <library> <resultFile> <maskedSecret>...
+// usage: secretScanHost [--cancel-reading <feed>] <library> <resultFile> <maskedSecret>...
 // Each secret comes as hexadecimal digits of its bytes XOR 0x5A, so that the
 // process never holds it in the clear itself: the search unmasks byte by
 // byte as it compares. <resultFile> gets one line:
 //   result=R returnCode=N found=F1,F2,...   (copies of each secret found)
+//
+// On Linux the search also covers every block the process frees during the
+// call: the host's own free() looks into each before the C library takes
+// it back, since a block freed unwiped may be reused, and overwritten,
+// before the search.
+//
+// --cancel-reading (Linux): the library's Valdrin.ini is a FIFO. The call
+// runs on a thread of its own; the host passes the bytes of <feed> into the
+// FIFO (from file to FIFO inside the system, never through its own memory),
+// waits until the thread waits in its read for more, cancels it and joins
+// it, then searches (result -1: the call never returned).
 
 #include "Valdrin.h"
 
@@ -21,9 +32,18 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "WaitingThread.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
 #endif
 
 namespace {
@@ -114,11 +134,83 @@ class MemoryReader {
 #endif
 };
 
+using CloseTramok = int(VALDRIN_CALL*)(int*);
+
+// Not beside the address sanitizer, whose own free() this would displace
+// (the suite does not search its memory).
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#define WATCH_FREED_BLOCKS 1
+#endif
+
+#ifdef WATCH_FREED_BLOCKS
+// The secrets while the call runs, and copies of each in blocks freed.
+std::vector<Masked>* watched = nullptr;
+std::atomic<std::size_t> freedCopies[8];
+#endif
+
+#ifndef _WIN32
+struct CancelledCall {
+    CloseTramok closeTramok;
+    std::atomic<pid_t> thread{0};
+    int returnCode = 4242;
+};
+
+void* callOnThread(void* argument) {
+    auto* call = static_cast<CancelledCall*>(argument);
+    call->thread = gettid();
+    call->closeTramok(&call->returnCode);
+    return nullptr;
+}
+
+// The call cancelled while it reads the FIFO `fifo`, fed from `feed`.
+// Returns the returnCode it left, or -1 when it could not be arranged.
+int cancelWhileReading(CloseTramok closeTramok, const std::string& fifo, const char* feed) {
+    CancelledCall call{closeTramok};
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, callOnThread, &call) != 0)
+        return -1;
+    const int writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // once the library opened it
+    const int source = open(feed, O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    bool fed = writer != -1 && source != -1 && fstat(source, &status) == 0 &&
+               sendfile(writer, source, nullptr, static_cast<std::size_t>(status.st_size)) == status.st_size;
+    while (fed && !call.thread)
+        ;
+    fed = fed && valdrin::test::awaitSystemCall(call.thread, SYS_read);
+    pthread_cancel(thread);
+    void* value = nullptr;
+    pthread_join(thread, &value);
+    close(source);
+    close(writer);
+    return fed && value == PTHREAD_CANCELED ? call.returnCode : -1;
+}
+#endif
+
 }  // namespace
 
+#ifdef WATCH_FREED_BLOCKS
+extern "C" void __libc_free(void* block);
+
+extern "C" void free(void* block) {
+    if (block && watched) {
+        const auto* bytes = static_cast<const unsigned char*>(block);
+        const std::size_t size = malloc_usable_size(block);
+        for (std::size_t s = 0; s < watched->size() && s < 8; ++s)
+            freedCopies[s] += countIn(bytes, size, (*watched)[s]);
+    }
+    __libc_free(block);
+}
+#endif
+
 int main(int argc, char** argv) {
+    const char* cancelFeed = nullptr;
+    if (argc > 2 && std::string(argv[1]) == "--cancel-reading") {
+        cancelFeed = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <library> <resultFile> <maskedSecret>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--cancel-reading <feed>] <library> <resultFile> <maskedSecret>...\n", argv[0]);
         return 2;
     }
 #ifdef _WIN32
@@ -132,7 +224,6 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i)
         secrets.push_back(fromHex(argv[i]));
 
-    using CloseTramok = int(VALDRIN_CALL*)(int*);
 #ifdef _WIN32
     HMODULE module = LoadLibraryA(argv[1]);
     const auto closeTramok = module ? reinterpret_cast<CloseTramok>(reinterpret_cast<void (*)()>(
@@ -154,8 +245,29 @@ int main(int argc, char** argv) {
     std::vector<char> maps(1 << 20);
 
     int returnCode = 4242;
-    const int result = closeTramok(&returnCode);
+    int result = -1;
+#ifdef WATCH_FREED_BLOCKS
+    watched = &secrets;
+#endif
+    if (!cancelFeed) {
+        result = closeTramok(&returnCode);
+    } else {
+#ifndef _WIN32
+        const std::string library = argv[1];
+        const std::string fifo = library.substr(0, library.rfind('/') + 1) + "Valdrin.ini";
+        returnCode = cancelWhileReading(closeTramok, fifo, cancelFeed);
+        if (returnCode == -1)
+            return 2;
+#endif
+    }
 
+#ifdef WATCH_FREED_BLOCKS
+    watched = nullptr;
+#endif
+#ifdef WATCH_FREED_BLOCKS
+    for (std::size_t s = 0; s < secrets.size() && s < 8; ++s)
+        found[s] = freedCopies[s];
+#endif
     {
         forEachReadableRegion(maps, [&](std::uintptr_t start, std::size_t size) {
             // Chunks overlap by the longest secret, so none is missed at a seam.

@@ -1,9 +1,12 @@
 #include "DynamicLibrary.h"
+#include "Messages.h"
+#include "OutputCapture.h"
+#include "ScriptedPeer.h"
 #include "TempDir.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +15,11 @@ namespace {
 using namespace valdrin::test;
 
 using ProbeFunction = int(char*, std::size_t);
+
+// The recorded form of the folder `folder`: with its last separator.
+std::string recorded(const std::filesystem::path& folder) {
+    return platformPath(folder) + valdrin::platform::pathSeparator;
+}
 
 // The probe library, copied into `folder` (UTF-8) inside `dir` as a host
 // would install it there.
@@ -34,7 +42,7 @@ std::string recordedDirectory(const DynamicLibrary& probe) {
 TEST(Lifetime, LoadRecordsTheLibrarysOwnDirectory) {
     TempDir dir;
     DynamicLibrary probe(installProbe(dir));
-    EXPECT_EQ(recordedDirectory(probe), drivePath(dir.path()) + "\\");
+    EXPECT_EQ(recordedDirectory(probe), recorded(dir.path()));
 }
 
 TEST(Lifetime, RecordsFoldersOfAnyName) {
@@ -51,44 +59,31 @@ TEST(Lifetime, RecordsFoldersOfAnyName) {
         TempDir dir;
         const auto file = installProbe(dir, folder);
         DynamicLibrary probe(file);
-        EXPECT_EQ(recordedDirectory(probe), drivePath(file.parent_path()) + "\\");
+        EXPECT_EQ(recordedDirectory(probe), recorded(file.parent_path()));
     }
 }
 
-// The record keeps 1023 characters of the module's path: cut inside the
-// file name, the directory is whole.
-TEST(Lifetime, APathCutInTheFileNameKeepsItsDirectory) {
+// The whole path, however long: a cut one would name an ancestor folder.
+TEST(Lifetime, RecordsAPathOfOver1024CharactersWhole) {
     TempDir dir;
-    const std::size_t base = drivePath(dir.path()).size() + 1;
-    const std::size_t directoryLength = 1016;  // with its last backslash; the file name takes it past 1023
     std::string folder;
-    for (std::size_t remaining = directoryLength - base - 1; remaining > 0;) {
-        if (!folder.empty()) {
-            folder += '/';
-            --remaining;
-        }
-        std::size_t part = std::min<std::size_t>(200, remaining);
-        if (remaining - part == 1)
-            --part;  // no empty name after the next separator
-        folder.append(part, 'd');
-        remaining -= part;
-    }
+    while (platformPath(dir.path() / std::filesystem::u8path(folder)).size() < 1100)
+        folder += (folder.empty() ? "" : "/") + std::string(150, 'd');
     const auto file = installProbe(dir, folder);
-    ASSERT_EQ(drivePath(file.parent_path()).size() + 1, directoryLength);
-    ASSERT_GT(drivePath(file).size(), 1023u);
+    ASSERT_GT(platformPath(file).size(), 1100u);
     DynamicLibrary probe(file);
-    EXPECT_EQ(recordedDirectory(probe), drivePath(file.parent_path()) + "\\");
+    EXPECT_EQ(recordedDirectory(probe), recorded(file.parent_path()));
 }
 
 TEST(Lifetime, ReloadingFromElsewhereBuildsANewRecord) {
     TempDir first;
     TempDir second;
     DynamicLibrary probe(installProbe(first));
-    EXPECT_EQ(recordedDirectory(probe), drivePath(first.path()) + "\\");
+    EXPECT_EQ(recordedDirectory(probe), recorded(first.path()));
     probe.unload();
 
     probe = DynamicLibrary(installProbe(second));
-    EXPECT_EQ(recordedDirectory(probe), drivePath(second.path()) + "\\");
+    EXPECT_EQ(recordedDirectory(probe), recorded(second.path()));
 }
 
 TEST(Lifetime, TwoCopiesLoadedAtOnceKeepTheirOwnRecords) {
@@ -96,8 +91,36 @@ TEST(Lifetime, TwoCopiesLoadedAtOnceKeepTheirOwnRecords) {
     TempDir second;
     DynamicLibrary one(installProbe(first));
     DynamicLibrary two(installProbe(second));
-    EXPECT_EQ(recordedDirectory(one), drivePath(first.path()) + "\\");
-    EXPECT_EQ(recordedDirectory(two), drivePath(second.path()) + "\\");
+    EXPECT_EQ(recordedDirectory(one), recorded(first.path()));
+    EXPECT_EQ(recordedDirectory(two), recorded(second.path()));
+}
+
+// Without a record a call fails at once, with one line, and sends nothing:
+// it never takes the settings of another folder.
+TEST(Lifetime, ACallWithoutARecordFailsAndSendsNothing) {
+    ScriptedPeer peer(3738);
+    peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(0)); });
+    TempDir dir;
+    const auto file = installProbe(dir);
+    dir.write("Valdrin.ini", "[CFG]\nUSER=alice\n");
+    DynamicLibrary probe(file);
+    const auto call = probe.function<int(int*)>("probeCloseTramok");
+    ASSERT_NE(call, nullptr);
+    int returnCode = 4242;
+    ASSERT_EQ(call(&returnCode), 0) << "with its record the probe calls as the library does";
+    ASSERT_EQ(peer.connections(), 1u);
+
+    probe.function<void()>("probeDropRecord")();
+    returnCode = 4242;
+    OutputCapture capture;
+    const int result = call(&returnCode);
+    const std::string report = capture.finish();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(returnCode, 4242);
+    EXPECT_EQ(report,
+              "Valdrin_API_closeTramok: the library's own folder is not known, so neither is its Valdrin.ini; "
+              "nothing was sent\n");
+    EXPECT_EQ(peer.connections(), 1u);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "platform/posix/DrivePath.h"
 #include <unistd.h>
 #endif
 
@@ -152,11 +151,11 @@ std::filesystem::path TempDir::write(const std::string& name, const std::string&
     return file;
 }
 
-std::string drivePath(const std::filesystem::path& path) {
+std::string platformPath(const std::filesystem::path& path) {
 #ifdef _WIN32
     return path.u8string();
 #else
-    return platform::toDrivePath(path.string());
+    return path.string();
 #endif
 }
 

@@ -24,8 +24,8 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-// `path` in the drive-letter form the library's platform seam takes (UTF-8
-// on Windows).
-std::string drivePath(const std::filesystem::path& path);
+// `path` in the form the library's platform seam takes: UTF-8 on Windows,
+// the file system's bytes on POSIX.
+std::string platformPath(const std::filesystem::path& path);
 
 }  // namespace valdrin::test

@@ -7,9 +7,9 @@ namespace {
 
 __attribute__((constructor)) void attach() {
     try {
-        valdrin::getModuleLocation(reinterpret_cast<const void*>(&attach));
+        valdrin::recordModuleLocation(reinterpret_cast<const void*>(&attach));
     } catch (...) {
-        // Out of memory at load: the record stays absent.
+        // Out of memory at load: no record, and every call fails.
     }
 }
 

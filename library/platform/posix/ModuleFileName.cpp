@@ -1,19 +1,31 @@
 #include "../Platform.h"
-#include "DrivePath.h"
 
 #include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace valdrin::platform {
 namespace {
 
-constexpr std::size_t maxPathLength = 1023;  // the Windows side's buffer, less its NUL
+std::string currentDirectory() {
+    const std::unique_ptr<char, decltype(&std::free)> directory(getcwd(nullptr, 0), &std::free);
+    return directory ? std::string(directory.get()) : std::string();
+}
 
 std::string mainExecutablePath() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0)
+            return {};
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 std::string loadedModulePath(const void* address) {
@@ -22,10 +34,10 @@ std::string loadedModulePath(const void* address) {
         return {};
     std::string path = info.dli_fname;
     if (path[0] != '/') {  // as the host named it to dlopen: relative to its directory now
-        char cwd[PATH_MAX];
-        if (!getcwd(cwd, sizeof cwd))
+        const std::string directory = currentDirectory();
+        if (directory.empty())
             return {};
-        path = std::string(cwd) + "/" + path;
+        path = directory + "/" + path;
     }
     return path;
 }
@@ -33,10 +45,13 @@ std::string loadedModulePath(const void* address) {
 }  // namespace
 
 std::string moduleFileName(const void* module) {
-    std::string path = toDrivePath(module ? loadedModulePath(module) : mainExecutablePath());
-    if (path.size() > maxPathLength)
-        path.resize(maxPathLength);
-    return path;
+    return module ? loadedModulePath(module) : mainExecutablePath();
+}
+
+std::optional<std::string> pathRoot(const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return std::nullopt;
+    return std::string();
 }
 
 }  // namespace valdrin::platform

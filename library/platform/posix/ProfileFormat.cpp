@@ -1,7 +1,5 @@
 #include "ProfileFormat.h"
 
-#include <cstdint>
-
 namespace valdrin::platform {
 namespace {
 
@@ -85,54 +83,6 @@ std::optional<std::string_view> findProfileValue(std::string_view contents, std:
             value = cutAtNul(trimmed(line.substr(equals + 1)));
     });
     return value;
-}
-
-std::string profileText(std::string_view value, std::size_t capacity) {
-    const std::size_t room = capacity ? capacity - 1 : 0;
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
-    if (!quoted)
-        return std::string(value.substr(0, room));
-    // The opening quote goes; the closing one only when the rest fits the
-    // buffer, and then as the last character copied: a value that just
-    // fills it loses its last character instead of the quote, as on Wine.
-    std::string text(value.substr(1, room));
-    if (value.size() - 1 <= capacity && !text.empty())
-        text.pop_back();
-    return text;
-}
-
-int profileInteger(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    unsigned base = 10;
-    if (i + 1 < text.size() && text[i] == '0') {
-        const char prefix = text[i + 1];
-        base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
-        if (base != 10)
-            i += 2;
-    }
-    std::uint32_t total = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'z')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'Z')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            break;
-        if (digit >= base)
-            break;
-        total = total * base + digit;
-    }
-    return static_cast<int>(negative ? 0u - total : total);
 }
 
 }  // namespace valdrin::platform

@@ -1,8 +1,10 @@
 #pragma once
 
-// A reader of the Windows initialisation-file format, giving the results the
-// Windows profile functions give (as Wine implements them) for lookup,
-// defaults, white space, quotes, the 254-character cut and integers.
+// A reader of the Windows initialisation-file format that finds values as
+// the Windows profile functions find them (as Wine implements them): names
+// without regard to letter case, white space around names and values
+// dropped, the first section and the first key of a name counting. What is
+// made of a value once found is in ../ProfileRules.h.
 
 #include <optional>
 #include <string>
@@ -15,14 +17,5 @@ namespace valdrin::platform {
 // is missing or the key line has no "=". It points into `contents`.
 std::optional<std::string_view> findProfileValue(std::string_view contents, std::string_view section,
                                                  std::string_view key);
-
-// A value as the profile functions hand it out: one pair of matching outer
-// quotes removed, then cut to `capacity` - 1 characters.
-std::string profileText(std::string_view value, std::size_t capacity);
-
-// A value read as an integer the way the profile functions read one: white
-// space, an optional sign, a "0x", "0o" or "0b" prefix, digits up to the
-// first other character, wrapping modulo 2^32.
-int profileInteger(const std::string& text);
 
 }  // namespace valdrin::platform

@@ -1,6 +1,11 @@
 // The library's entry point: attach records where the DLL lies, detach
 // forgets it. Loading never fails on our account.
 //
+// At the end of the process (a detach with `reserved` set) the record stays:
+// DLLs loaded before this one are told of the end after it, and a call from
+// one of them then still finds this DLL's own settings file. Its memory
+// goes with the process.
+//
 // Attach also pins the DLL: FreeLibrary then leaves it loaded until the
 // process ends, and loading the same file again gives the same module. Its
 // static C++ runtime cannot be unloaded cleanly: at load (the standard
@@ -17,18 +22,18 @@
 
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     try {
         if (reason == DLL_PROCESS_ATTACH) {
             HMODULE pinned = nullptr;
             GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                                reinterpret_cast<LPCWSTR>(module), &pinned);
-            valdrin::getModuleLocation(module);
-        } else if (reason == DLL_PROCESS_DETACH) {
+            valdrin::recordModuleLocation(module);
+        } else if (reason == DLL_PROCESS_DETACH && !reserved) {
             valdrin::releaseModuleLocation();
         }
     } catch (...) {
-        // Out of memory at load: the record stays absent.
+        // Out of memory at load: no record, and every call fails.
     }
     return TRUE;
 }

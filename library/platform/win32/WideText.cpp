@@ -1,5 +1,7 @@
 #include "WideText.h"
 
+#include "../Platform.h"
+
 #include <windows.h>
 
 namespace valdrin::platform {
@@ -39,22 +41,28 @@ std::size_t sequenceLength(unsigned char lead) {
     return 0;
 }
 
-}  // namespace
-
-std::string toUtf8(const wchar_t* text, std::size_t length) {
+std::string utf8Of(const wchar_t* text, std::size_t length, bool keepUnpaired) {
     std::string out;
-    out.reserve(length);
+    out.reserve(length * 3);  // at most three bytes a unit: the text is never moved as it grows
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned unit = static_cast<unsigned>(text[i]) & 0xFFFF;
         if (isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(text[i + 1] & 0xFFFF)) {
             const unsigned low = static_cast<unsigned>(text[++i]) & 0xFFFF;
             appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            appendUtf8(out, keepUnpaired ? unit : 0xFFFD);
         } else {
-            appendUtf8(out, unit);  // unpaired surrogates too
+            appendUtf8(out, unit);
         }
     }
     return out;
 }
+
+}  // namespace
+
+std::string toUtf8(const wchar_t* text, std::size_t length) { return utf8Of(text, length, true); }
+
+std::string charactersToUtf8(const wchar_t* text, std::size_t length) { return utf8Of(text, length, false); }
 
 std::wstring toWide(const std::string& utf8) {
     std::wstring out;
@@ -86,7 +94,7 @@ std::wstring toWide(const std::string& utf8) {
     return out;
 }
 
-std::string toAnsi(const wchar_t* text, std::size_t length, std::size_t maxBytes) {
+std::string toAnsi(const wchar_t* text, std::size_t length, std::size_t maxBytes, bool* exact) {
     const auto bytesFor = [text](std::size_t units) {
         return units == 0 ? 0
                           : WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(units), nullptr, 0, nullptr, nullptr);
@@ -104,6 +112,17 @@ std::string toAnsi(const wchar_t* text, std::size_t length, std::size_t maxBytes
     std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
     if (!out.empty())
         WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(units), out.data(), bytes, nullptr, nullptr);
+    if (exact) {
+        // Exact when the bytes convert back to the very units they came
+        // from: a character the code page lacks became its default
+        // character, or a similar one (best fit), and does not.
+        std::wstring back(units, L'\0');
+        const int backUnits = out.empty() ? 0
+                                          : MultiByteToWideChar(CP_ACP, 0, out.data(), static_cast<int>(out.size()),
+                                                                back.data(), static_cast<int>(back.size()));
+        *exact = static_cast<std::size_t>(backUnits) == units && back.compare(0, units, text, units) == 0;
+        wipeMemory(back.data(), back.size() * sizeof(wchar_t));
+    }
     return out;
 }
 

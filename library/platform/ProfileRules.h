@@ -1,0 +1,73 @@
+#pragma once
+
+// What the profile functions make of a value once they have found it, as
+// Wine implements them: the rules both sides follow, Windows on the entries
+// of a section read, POSIX on its own reader's values.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace valdrin::platform {
+
+// A value as the profile functions hand it out into a buffer of `capacity`
+// characters: one pair of matching outer quotes removed, then cut to
+// `capacity` - 1 characters.
+template <typename Char>
+std::basic_string<Char> profileText(std::basic_string_view<Char> value, std::size_t capacity) {
+    const std::size_t room = capacity ? capacity - 1 : 0;
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    if (!quoted)
+        return std::basic_string<Char>(value.substr(0, room));
+    // The opening quote goes; the closing one only when the rest fits the
+    // buffer, and then as the last character copied: a value that just
+    // fills it loses its last character instead of the quote, as on Wine.
+    std::basic_string<Char> text(value.substr(1, room));
+    if (value.size() - 1 <= capacity && !text.empty())
+        text.pop_back();
+    return text;
+}
+
+// The buffer in which the profile functions read an integer's text.
+inline constexpr std::size_t integerCapacity = 30;
+
+// A value's text read as an integer the way the profile functions read one:
+// white space, an optional sign, a "0x", "0o" or "0b" prefix, digits up to
+// the first other character, wrapping modulo 2^32.
+template <typename Char>
+int profileInteger(std::basic_string_view<Char> text) {
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<std::make_unsigned_t<Char>>(text[i]) <= ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == '0') {
+        const Char prefix = text[i + 1];
+        base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
+        if (base != 10)
+            i += 2;
+    }
+    std::uint32_t total = 0;
+    for (; i < text.size(); ++i) {
+        const Char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'z')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'Z')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
+        if (digit >= base)
+            break;
+        total = total * base + digit;
+    }
+    return static_cast<int>(negative ? 0u - total : total);
+}
+
+}  // namespace valdrin::platform

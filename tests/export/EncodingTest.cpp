@@ -1,0 +1,174 @@
+// The user's characters on the wire, through the loaded library: one table
+// of settings files in each encoding a platform reads, checking userName as
+// an XML parser reads it and the password's bytes behind its Base64 form.
+//
+// On Windows the file's characters are the profile functions' (the ANSI code
+// page for a file without a mark, UTF-16 or UTF-8 for one with it), and the
+// password's bytes are the ANSI code page's. The suite runs this under code
+// pages 1252, 1251 and 932 (Wine takes the code page from LC_ALL) and in a
+// host whose manifest makes UTF-8 its code page; a row's file and what it
+// must send are made for the code page it runs in. On Linux the bytes of a
+// file are UTF-8 characters when they are valid UTF-8, else Latin-1 ones,
+// and the password's bytes are the file's.
+
+#include "Base64.h"
+#include "InstalledLibrary.h"
+#include "Messages.h"
+#include "ScriptedPeer.h"
+#include "XmlText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace valdrin::test {
+namespace {
+
+constexpr std::uint16_t servicePort = 3738;
+
+struct Row {
+    std::string name;
+    std::string file;      // the bytes of Valdrin.ini
+    std::string user;      // the userName the service must read, UTF-8
+    std::string password;  // the bytes it must decode from encodedPassword
+    bool sent = true;      // false: the password cannot be taken, and nothing goes out
+};
+
+std::string settingsFile(const std::string& user, const std::string& password, const char* lineEnd = "\r\n") {
+    return std::string("[CFG]") + lineEnd + "TIMEOUT=5" + lineEnd + "USER=" + user + lineEnd + "PASSWORD=" + password +
+           lineEnd;
+}
+
+#ifdef _WIN32
+std::wstring wide(const std::string& utf8) {
+    std::wstring text(utf8.size(), L'\0');
+    text.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                              text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The characters in the ANSI code page, when it holds each of them exactly.
+std::optional<std::string> ansi(const std::string& utf8) {
+    const std::wstring text = wide(utf8);
+    if (text.empty())
+        return std::string();
+    const bool utf8CodePage = GetACP() == CP_UTF8;
+    BOOL usedDefault = FALSE;
+    const DWORD flags = utf8CodePage ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    const int size = WideCharToMultiByte(CP_ACP, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                         utf8CodePage ? nullptr : &usedDefault);
+    if (size <= 0 || usedDefault)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, flags, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+std::string utf16File(const std::wstring& text) {
+    std::string bytes = "\xff\xfe";
+    for (const wchar_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// The rows of the code page this process runs in.
+std::vector<Row> rows() {
+    struct Characters {
+        const char* name;
+        std::string user;
+        std::string password;
+    };
+    const Characters texts[] = {
+        {"ASCII", "alice", "wonderland"},
+        {"Latin letters and the euro", "Jos\u00e9\u20ac", "p\u00e4ssw\u00f6rd\u20ac"},
+        {"code page 1252's 0x80 to 0x9F", "\u0160 \u017d \u0153 \u2122 \u201cquoted\u201d \u2013 \u2014",
+         "\u2122\u0153"},
+        {"Cyrillic", "\u0418\u0432\u0430\u043d", "\u043f\u0430\u0440\u043e\u043b\u044c"},
+        {"Japanese", "\u7530\u4e2d", "\u79d8\u5bc6"},
+        {"beyond the BMP", "\U0001F600 ok", "pw\U0001F600"},
+    };
+    std::vector<Row> rows;
+    const std::string codePage = std::to_string(GetACP());
+    for (const Characters& t : texts) {
+        const auto user = ansi(t.user);
+        const auto password = ansi(t.password);
+        if (user && password)
+            rows.push_back({std::string(t.name) + ", ANSI file", settingsFile(*user, *password), t.user, *password});
+        const bool sent = password.has_value();
+        rows.push_back({std::string(t.name) + ", UTF-16 file", utf16File(wide(settingsFile(t.user, t.password))),
+                        t.user, password.value_or(""), sent});
+        rows.push_back({std::string(t.name) + ", UTF-8 file with its mark",
+                        "\xef\xbb\xbf" + settingsFile(t.user, t.password), t.user, password.value_or(""), sent});
+    }
+    // The 254-unit cut would split the pair: the character is left out.
+    const std::string x253(253, 'x');
+    rows.push_back({"a surrogate pair at the cut, UTF-16 file",
+                    utf16File(wide(settingsFile(x253 + "\U0001F600", "pw"))), x253, "pw"});
+    return rows;
+}
+#else
+std::vector<Row> rows() {
+    const std::string x252(252, 'x');
+    return {
+        {"ASCII", settingsFile("alice", "wonderland"), "alice", "wonderland"},
+        {"UTF-8", settingsFile("j\u00f6rg", "p\u00e4ssw\u00f6rd\u20ac"), "j\u00f6rg", "p\u00e4ssw\u00f6rd\u20ac"},
+        {"UTF-8, the euro and C1's neighbours", settingsFile("Jos\u00e9\u20ac \u0160\u2122\u201c\u201d", "x"),
+         "Jos\u00e9\u20ac \u0160\u2122\u201c\u201d", "x"},
+        {"UTF-8, Cyrillic and Japanese", settingsFile("\u0418\u0432\u0430\u043d \u7530\u4e2d", "\u043f\u0430\u0440"),
+         "\u0418\u0432\u0430\u043d \u7530\u4e2d", "\u043f\u0430\u0440"},
+        {"UTF-8, beyond the BMP", settingsFile("\U0001F600 ok", "pw\U0001F600"), "\U0001F600 ok", "pw\U0001F600"},
+        {"UTF-8 with its mark", "\xef\xbb\xbf" + settingsFile("Jos\u00e9", "pw"), "Jos\u00e9", "pw"},
+        {"Latin-1", settingsFile("J\xf6rg Ren\xe9", "\xe9t\xe9"), "J\u00f6rg Ren\u00e9", "\xe9t\xe9"},
+        {"Latin-1 bytes where code page 1252 has the euro", settingsFile("\x80\x99", "\x80"), "\u0080\u0099", "\x80"},
+        // The 254-byte cut would split the character: it is left out.
+        {"a four-byte character at the cut", settingsFile(x252 + "\U0001F600", "pw", "\n"), x252, "pw"},
+        // Not read: the reader takes no UTF-16 (documented).
+        {"UTF-16 file", std::string("\xff\xfe[\0C\0F\0G\0]\0\n\0U\0S\0E\0R\0=\0a\0\n\0", 28), "", ""},
+    };
+}
+#endif
+
+std::string refusal() {
+#ifdef _WIN32
+    return "Valdrin_API_closeTramok: PASSWORD in Valdrin.ini has characters that the ANSI code page (" +
+           std::to_string(GetACP()) + ") cannot hold; nothing was sent\n";
+#else
+    return "";
+#endif
+}
+
+TEST(Encoding, TheFilesCharactersReachTheServiceAsWritten) {
+    ScriptedPeer peer(servicePort);
+    peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(5)); });
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        const InstalledLibrary library(row.file);
+        const std::size_t connectionsBefore = peer.connections();
+        const Outcome outcome = library.close();
+        if (!row.sent) {
+            EXPECT_EQ(outcome.result, 1);
+            EXPECT_EQ(outcome.returnCode, 4242);
+            EXPECT_EQ(outcome.report, refusal());
+            EXPECT_EQ(peer.connections(), connectionsBefore) << "nothing may be sent";
+            continue;
+        }
+        ASSERT_EQ(outcome.result, 0) << outcome.report;
+        EXPECT_EQ(outcome.returnCode, 5);
+        const std::string body = parseRequest(peer.lastRequest()).body;
+        EXPECT_EQ(xmlElementText(body, "userName"), row.user) << body;
+        std::string encoded;
+        encodeBase64(row.password, encoded);
+        EXPECT_EQ(xmlElementText(body, "encodedPassword"), encoded);
+    }
+}
+
+}  // namespace
+}  // namespace valdrin::test

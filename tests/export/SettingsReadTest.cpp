@@ -1,0 +1,201 @@
+// Linux: the reading of Valdrin.ini in a host's thread, through the loaded
+// library, when the file is slow to give its bytes (a FIFO here): a signal
+// that interrupts the wait loses nothing of the file, and a thread
+// cancelled while it waits leaves no descriptor behind.
+
+#include "InstalledLibrary.h"
+#include "Messages.h"
+#include "ScriptedPeer.h"
+#include "WaitingThread.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace valdrin::test {
+namespace {
+
+constexpr std::uint16_t servicePort = 3738;
+namespace fs = std::filesystem;
+
+std::string sentUser(const ScriptedPeer& peer) {
+    const std::string body = parseRequest(peer.lastRequest()).body;
+    const auto start = body.find("<userName>");
+    if (start == std::string::npos)
+        return {};
+    const auto from = start + std::string("<userName>").size();
+    return body.substr(from, body.find("</userName>", from) - from);
+}
+
+// One call of the export on a thread of its own, which can be signalled and
+// cancelled.
+class CallingThread {
+  public:
+    explicit CallingThread(const InstalledLibrary& library) : library_(library) {
+        pthread_create(&thread_, nullptr, &CallingThread::run, this);
+        while (!id_)
+            std::this_thread::yield();
+    }
+    // A test that failed half-way leaves no thread behind.
+    ~CallingThread() {
+        if (joined_)
+            return;
+        pthread_cancel(thread_);
+        join();
+    }
+    CallingThread(const CallingThread&) = delete;
+    CallingThread& operator=(const CallingThread&) = delete;
+
+    pid_t id() const { return id_; }
+    pthread_t handle() const { return thread_; }
+    // Joins the thread; whether it ended by cancellation.
+    bool join() {
+        void* value = nullptr;
+        pthread_join(thread_, &value);
+        joined_ = true;
+        return value == PTHREAD_CANCELED;
+    }
+    int result() const { return result_; }
+
+  private:
+    static void* run(void* argument) {
+        auto* self = static_cast<CallingThread*>(argument);
+        self->id_ = gettid();
+        int returnCode = 0;
+        self->result_ = self->library_.call(&returnCode);
+        return nullptr;
+    }
+
+    const InstalledLibrary& library_;
+    pthread_t thread_{};
+    std::atomic<pid_t> id_{0};
+    int result_ = -1;
+    bool joined_ = false;
+};
+
+// Descriptors of this process open on `file`.
+int descriptorsOn(const fs::path& file) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == file)
+            ++count;
+    }
+    return count;
+}
+
+// The FIFO's writing end, once a reader has it open; -1 when none does
+// within a while.
+int openWriter(const fs::path& fifo) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int writer;
+    while ((writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) == -1 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (writer != -1)
+        fcntl(writer, F_SETFL, 0);
+    return writer;
+}
+
+void writeAll(int descriptor, const std::string& text) {
+    ASSERT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// The library installed with a FIFO as its Valdrin.ini, and the service.
+class SettingsRead : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(0)); });
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
+
+    ScriptedPeer peer{servicePort};
+    const InstalledLibrary library;
+    const fs::path file = library.file().parent_path() / "Valdrin.ini";
+};
+
+TEST_F(SettingsRead, AThreadCancelledWhileItReadsLeavesNoDescriptor) {
+    CallingThread call(library);
+    const int writer = openWriter(file);
+    ASSERT_NE(writer, -1);
+    writeAll(writer, "[CFG]\nUSER=alice\nPASSWORD=wonder");
+    ASSERT_TRUE(awaitSystemCall(call.id(), SYS_read));
+    pthread_cancel(call.handle());
+    EXPECT_TRUE(call.join());
+    EXPECT_EQ(descriptorsOn(file), 1) << "only the test's own end";
+    close(writer);
+    EXPECT_EQ(peer.connections(), 0u);
+
+    fs::remove(file);
+    library.writeConfig("[CFG]\nUSER=alice\n");
+    const Outcome outcome = library.close();
+    EXPECT_EQ(outcome.result, 0) << outcome.report;
+    EXPECT_EQ(sentUser(peer), "alice");
+}
+
+std::atomic<int> signalsHandled{0};
+
+// SIGUSR1 counted in `signalsHandled`, without SA_RESTART: a system call it
+// interrupts fails with EINTR. The disposition before comes back after.
+class InterruptingSignal {
+  public:
+    InterruptingSignal() {
+        struct sigaction counting {};
+        signalsHandled = 0;
+        counting.sa_handler = [](int) { ++signalsHandled; };
+        sigemptyset(&counting.sa_mask);
+        counting.sa_flags = 0;
+        sigaction(SIGUSR1, &counting, &previous_);
+    }
+    ~InterruptingSignal() { sigaction(SIGUSR1, &previous_, nullptr); }
+    InterruptingSignal(const InterruptingSignal&) = delete;
+    InterruptingSignal& operator=(const InterruptingSignal&) = delete;
+
+  private:
+    struct sigaction previous_ {};
+};
+
+// The handler has run `count` times: the thread's wait was interrupted.
+void awaitSignals(int count) {
+    while (signalsHandled < count)
+        std::this_thread::yield();
+}
+
+TEST_F(SettingsRead, SignalsWhileTheFileIsOpenedAndReadLoseNothing) {
+    const InterruptingSignal signal;
+    CallingThread call(library);
+    // Opening a FIFO waits for its writer.
+    ASSERT_TRUE(awaitSystemCall(call.id(), SYS_openat));
+    pthread_kill(call.handle(), SIGUSR1);
+    awaitSignals(1);
+    const int writer = openWriter(file);
+    ASSERT_NE(writer, -1);
+    writeAll(writer, "[CFG]\nTIMEOUT=5\n");
+    ASSERT_TRUE(awaitSystemCall(call.id(), SYS_read));
+    pthread_kill(call.handle(), SIGUSR1);
+    awaitSignals(2);
+    ASSERT_TRUE(awaitSystemCall(call.id(), SYS_read)) << "the read is taken up again";
+    writeAll(writer, "USER=alice\nPASSWORD=wonderland\n");
+    close(writer);
+    EXPECT_FALSE(call.join());
+
+    EXPECT_EQ(signalsHandled, 2);
+    EXPECT_EQ(call.result(), 0);
+    EXPECT_EQ(sentUser(peer), "alice");
+    const std::string body = parseRequest(peer.lastRequest()).body;
+    EXPECT_NE(body.find("<encodedPassword>d29uZGVybGFuZA==</encodedPassword>"), std::string::npos) << body;
+}
+
+}  // namespace
+}  // namespace valdrin::test

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace valdrin::platform {
+
+struct ProfileEntry;  // POSIX: one line of a section (posix/ProfileFormat.h)
 
 #ifdef _WIN32
 inline constexpr char pathSeparator = '\\';
@@ -77,8 +80,8 @@ class ProfileSection {
 #ifdef _WIN32
     std::wstring entries_;  // "name=value" texts, each ended by NUL
 #else
-    std::string contents_;  // the whole file
-    std::string section_;
+    std::string contents_;                // the whole file
+    std::vector<ProfileEntry> entries_;  // its section's lines, pointing into it
 #endif
 };
 

@@ -92,17 +92,19 @@ std::string readContents(const std::string& path) {
 
 }  // namespace
 
+// The file is read once and its section parsed once; each lookup then only
+// goes through the section's entries.
 ProfileSection::ProfileSection(const std::string& path, const char* section)
-    : contents_(readContents(path)), section_(section) {}
+    : contents_(readContents(path)), entries_(profileEntries(contents_, section)) {}
 
 ProfileSection::~ProfileSection() { wipe(contents_); }
 
 bool ProfileSection::has(const char* key) const {
-    return findProfileValue(contents_, section_, key).has_value();
+    return findProfileValue(entries_, key).has_value();
 }
 
 int ProfileSection::readInt(const char* key, int fallback) const {
-    const auto value = findProfileValue(contents_, section_, key);
+    const auto value = findProfileValue(entries_, key);
     if (!value)
         return fallback;
     const std::string text = profileText(*value, integerCapacity);
@@ -110,7 +112,7 @@ int ProfileSection::readInt(const char* key, int fallback) const {
 }
 
 std::string ProfileSection::readCharacters(const char* key) const {
-    const auto value = findProfileValue(contents_, section_, key);
+    const auto value = findProfileValue(entries_, key);
     if (!value)
         return {};
     WipedText cut{profileText(*value, textCapacity)};
@@ -119,7 +121,7 @@ std::string ProfileSection::readCharacters(const char* key) const {
 }
 
 std::string ProfileSection::readBytes(const char* key, std::string& bytes) const {
-    const auto value = findProfileValue(contents_, section_, key);
+    const auto value = findProfileValue(entries_, key);
     bytes = value ? profileText(*value, textCapacity) : std::string();
     return {};
 }

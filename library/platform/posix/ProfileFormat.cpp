@@ -47,14 +47,12 @@ void forEachLine(std::string_view contents, Visit visit) {
 
 }  // namespace
 
-std::optional<std::string_view> findProfileValue(std::string_view contents, std::string_view section,
-                                                 std::string_view key) {
+std::vector<ProfileEntry> profileEntries(std::string_view contents, std::string_view section) {
     section = trimmed(section);
-    key = trimmed(key);
     // Lines before the first header form a section without a name.
     enum { before, inside, after } state = section.empty() ? inside : before;
-    std::optional<std::string_view> value;
-    bool found = false;
+    std::vector<ProfileEntry> entries;
+    entries.reserve(8);  // a settings file's section: a few keys
     forEachLine(contents, [&](std::string_view raw) {
         if (state == after)
             return;
@@ -72,17 +70,23 @@ std::optional<std::string_view> findProfileValue(std::string_view contents, std:
             }
             // No "]": an ordinary entry of the current section.
         }
-        if (state != inside || found)
+        if (state != inside)
             return;
         const auto equals = line.find('=');
-        const std::string_view name = cutAtNul(trimmed(line.substr(0, equals)));
-        if (!sameName(name, key))
-            return;
-        found = true;  // the first line of that name decides, with or without a value
+        ProfileEntry entry{cutAtNul(trimmed(line.substr(0, equals))), std::nullopt};
         if (equals != std::string_view::npos)
-            value = cutAtNul(trimmed(line.substr(equals + 1)));
+            entry.value = cutAtNul(trimmed(line.substr(equals + 1)));
+        entries.push_back(entry);
     });
-    return value;
+    return entries;
+}
+
+std::optional<std::string_view> findProfileValue(const std::vector<ProfileEntry>& entries, std::string_view key) {
+    key = trimmed(key);
+    for (const ProfileEntry& entry : entries)
+        if (sameName(entry.name, key))
+            return entry.value;  // the first line of that name decides, with or without a value
+    return std::nullopt;
 }
 
 }  // namespace valdrin::platform

@@ -9,13 +9,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace valdrin::platform {
 
-// The raw value of the first `key` in the first `section` of `contents`
-// (names compared without regard to letter case), or nothing when either
-// is missing or the key line has no "=". It points into `contents`.
-std::optional<std::string_view> findProfileValue(std::string_view contents, std::string_view section,
-                                                 std::string_view key);
+// One line of a section: its name and, when the line has "=", its raw
+// value, both pointing into the file's contents.
+struct ProfileEntry {
+    std::string_view name;
+    std::optional<std::string_view> value;
+};
+
+// The entries of the first `section` of `contents` (names compared without
+// regard to letter case), in the order of their lines.
+std::vector<ProfileEntry> profileEntries(std::string_view contents, std::string_view section);
+
+// The raw value of the first of `entries` named `key`, or nothing when
+// there is none or its line has no "=".
+std::optional<std::string_view> findProfileValue(const std::vector<ProfileEntry>& entries, std::string_view key);
 
 }  // namespace valdrin::platform

@@ -127,14 +127,31 @@ TEST(HostSafety, CallsFromAThreadWithA32KiBStack) {
     EXPECT_EQ(failed.returnCode, 4242);
 }
 
+// A listener on the service's port whose queue of connections not yet
+// accepted is kept full, so that the system drops the library's connection
+// request and the library waits to connect.
+class FullListener {
+  public:
+    FullListener() : listener_(listenOnLoopback(servicePort, 0)) {
+        for (int i = 0; i < 4; ++i)
+            queued_.push_back(connectWithoutWaiting(servicePort));
+        std::this_thread::sleep_for(100ms);
+    }
+    ~FullListener() {
+        for (const SocketHandle s : queued_)
+            closeSocket(s);
+        closeSocket(listener_);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+
+  private:
+    SocketHandle listener_;
+    std::vector<SocketHandle> queued_;
+};
+
 TEST(HostSafety, AListenerThatNeverAcceptsEndsTheCallAfterTimeout) {
-    // Its queue of connections not yet accepted is kept full, so the
-    // system drops the library's connection request.
-    const SocketHandle listener = listenOnLoopback(servicePort, 0);
-    std::vector<SocketHandle> queued;
-    for (int i = 0; i < 4; ++i)
-        queued.push_back(connectWithoutWaiting(servicePort));
-    std::this_thread::sleep_for(100ms);
+    const FullListener listener;
 
     for (const char* timeout : {"1", "-700000"}) {
         SCOPED_TRACE(std::string("TIMEOUT=") + timeout);
@@ -147,9 +164,6 @@ TEST(HostSafety, AListenerThatNeverAcceptsEndsTheCallAfterTimeout) {
         EXPECT_NE(outcome.report.find("connect failed in tcp_connect()"), std::string::npos) << outcome.report;
         EXPECT_LT(took, 5s) << "connecting waited far past TIMEOUT";
     }
-    for (const SocketHandle s : queued)
-        closeSocket(s);
-    closeSocket(listener);
 }
 
 TEST(HostSafety, ARefusedConnectionUnderATimeoutFailsAtOnce) {
@@ -240,14 +254,9 @@ SocketHandle newSocket(const std::set<SocketHandle>& before) {
 }
 
 TEST(HostSafety, ChildProcessesDoNotInheritTheSocketWhileItConnects) {
-    // A listener whose queue is kept full holds the library in its wait to
-    // connect, where a child started by another thread must not get the
-    // socket either.
-    const SocketHandle listener = listenOnLoopback(servicePort, 0);
-    std::vector<SocketHandle> queued;
-    for (int i = 0; i < 4; ++i)
-        queued.push_back(connectWithoutWaiting(servicePort));
-    std::this_thread::sleep_for(100ms);
+    // While the library waits to connect, a child started by another
+    // thread must not get the socket either.
+    const FullListener listener;
     const std::set<SocketHandle> before = openSockets();
 
     const InstalledLibrary library("[CFG]\nTIMEOUT=2\nUSER=alice\n");
@@ -263,9 +272,6 @@ TEST(HostSafety, ChildProcessesDoNotInheritTheSocketWhileItConnects) {
     caller.join();
     EXPECT_NE(capture.finish().find("connect failed in tcp_connect()"), std::string::npos);
     EXPECT_EQ(call.result, 1);
-    for (const SocketHandle s : queued)
-        closeSocket(s);
-    closeSocket(listener);
 }
 
 TEST(HostSafety, ChildProcessesDoNotInheritTheConnection) {

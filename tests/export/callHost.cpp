@@ -7,18 +7,14 @@
 //
 // usage: callHost <library> [--cleanup-too-often]
 
-#include "Valdrin.h"
+#ifdef _WIN32
+#include <winsock2.h>  // before the windows.h that LoadedExport.h brings
+#endif
+
+#include "LoadedExport.h"
 
 #include <cstdio>
-
 #include <cstring>
-
-#ifdef _WIN32
-#include <winsock2.h>
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 int main(int argc, char** argv) {
     const bool cleanupTooOften = argc == 3 && std::strcmp(argv[2], "--cleanup-too-often") == 0;
@@ -26,17 +22,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <library> [--cleanup-too-often]\n", argv[0]);
         return 2;
     }
-    using CloseTramok = int(VALDRIN_CALL*)(int*);
-#ifdef _WIN32
-    HMODULE module = LoadLibraryA(argv[1]);
-    const auto closeTramok = module ? reinterpret_cast<CloseTramok>(reinterpret_cast<void (*)()>(
-                                          GetProcAddress(module, "Valdrin_API_closeTramok")))
-                                    : nullptr;
-#else
-    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    const auto closeTramok =
-        module ? reinterpret_cast<CloseTramok>(dlsym(module, "Valdrin_API_closeTramok")) : nullptr;
-#endif
+    const valdrin::test::CloseTramok closeTramok = valdrin::test::loadExport(argv[1]);
     if (!closeTramok)
         return 2;
     int returnCode = 4242;

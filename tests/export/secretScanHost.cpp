@@ -19,7 +19,7 @@
 // waits until the thread waits in its read for more, cancels it and joins
 // it, then searches (result -1: the call never returned).
 
-#include "Valdrin.h"
+#include "LoadedExport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -134,7 +134,7 @@ class MemoryReader {
 #endif
 };
 
-using CloseTramok = int(VALDRIN_CALL*)(int*);
+using valdrin::test::CloseTramok;
 
 // Not beside the address sanitizer, whose own free() this would displace
 // (the suite does not search its memory).
@@ -224,16 +224,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i)
         secrets.push_back(fromHex(argv[i]));
 
-#ifdef _WIN32
-    HMODULE module = LoadLibraryA(argv[1]);
-    const auto closeTramok = module ? reinterpret_cast<CloseTramok>(reinterpret_cast<void (*)()>(
-                                          GetProcAddress(module, "Valdrin_API_closeTramok")))
-                                    : nullptr;
-#else
-    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    const auto closeTramok =
-        module ? reinterpret_cast<CloseTramok>(dlsym(module, "Valdrin_API_closeTramok")) : nullptr;
-#endif
+    const CloseTramok closeTramok = valdrin::test::loadExport(argv[1]);
     if (!closeTramok)
         return 2;
     // Everything the search needs is made before the call: memory allocated

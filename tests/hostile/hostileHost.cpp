@@ -7,8 +7,8 @@
 // usage: hostileHost <library> <resultFile> <reportFile>
 // The library's reports on stderr go to <reportFile>.
 
+#include "LoadedExport.h"
 #include "ProcessUsage.h"
-#include "Valdrin.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,24 +22,6 @@
 #include <dlfcn.h>
 #endif
 
-namespace {
-
-using CloseTramok = int(VALDRIN_CALL*)(int*);
-
-CloseTramok loadExport(const char* library) {
-#ifdef _WIN32
-    HMODULE module = LoadLibraryA(library);
-    // Through a plain function type, which any function pointer may become.
-    return module ? reinterpret_cast<CloseTramok>(
-                        reinterpret_cast<void (*)()>(GetProcAddress(module, "Valdrin_API_closeTramok")))
-                  : nullptr;
-#else
-    void* module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    return module ? reinterpret_cast<CloseTramok>(dlsym(module, "Valdrin_API_closeTramok")) : nullptr;
-#endif
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace valdrin::test;

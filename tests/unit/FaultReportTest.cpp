@@ -68,6 +68,18 @@ TEST_F(FaultReport, SystemMessageLosesItsTrailingLineEndOnly) {
     EXPECT_EQ(report({}), "SOAP 1.1 fault SOAP-ENV:Server [no subcode]\n\"from the peer\\r\\n\"\nDetail: d\n");
 }
 
+TEST_F(FaultReport, NamesAnErrorTheSystemHasNoTextFor) {
+    // Wine has no text for some socket errors: the toolkit's message then
+    // ends where the system's text would follow.
+    std::strcpy(context_.msgbuf, "End of file or no input: ");
+    context_.errnum = 10093;
+    fail(context_.msgbuf, nullptr);
+    EXPECT_EQ(report({}), "SOAP 1.1 fault SOAP-ENV:Server [no subcode]\n\"End of file or no input: error 10093\"\nDetail: [no detail]\n");
+    std::strcpy(context_.msgbuf, "End of file or no input: Connection reset by peer");
+    fail(context_.msgbuf, nullptr);
+    EXPECT_EQ(report({}), "SOAP 1.1 fault SOAP-ENV:Server [no subcode]\n\"End of file or no input: Connection reset by peer\"\nDetail: [no detail]\n");
+}
+
 TEST_F(FaultReport, LeavesTheContextsFaultAsItWas) {
     const char* string = "bad password secret";
     fail(string, "secret");

@@ -6,6 +6,7 @@
 #include "Secret.h"
 #include "platform/Platform.h"
 
+#include <cstring>
 #include <new>
 
 namespace valdrin {

@@ -12,7 +12,6 @@
 #include "soapscloseSOAPProxy.h"
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 namespace valdrin {

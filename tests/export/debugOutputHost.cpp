@@ -7,7 +7,7 @@
 // The debuggee's stderr goes to <stderrFile>, its debug output, in UTF-8, to
 // <debugFile>. Exit status: 0 when the debuggee ran to its end, 2 otherwise.
 
-#include "Valdrin.h"
+#include "LoadedExport.h"
 
 #include <windows.h>
 
@@ -18,12 +18,7 @@
 namespace {
 
 int callOnce(const char* library) {
-    HMODULE module = LoadLibraryA(library);
-    if (!module)
-        return 2;
-    using CloseTramok = int(VALDRIN_CALL*)(int*);
-    const auto closeTramok = reinterpret_cast<CloseTramok>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "Valdrin_API_closeTramok")));
+    const valdrin::test::CloseTramok closeTramok = valdrin::test::loadExport(library);
     if (!closeTramok)
         return 2;
     int returnCode = 4242;

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the program needs of its platform besides the library: its command
-// line and its own folder, text output, and files. All text is UTF-8 (on
+// line, text output, and files. All text is UTF-8 (on
 // Windows converted at the system's wide-character functions, so that
 // folders of any name work).
 
@@ -10,14 +10,10 @@
 
 namespace tool {
 
-extern const char pathSeparator;
 extern const char* const libraryFileName;  // as a build names the library
 
 // The arguments after the program's name.
 std::vector<std::string> programArguments(int argc, char** argv);
-
-// The folder of this program's file; "." when it cannot be known.
-std::string programDirectory();
 
 // `name` as a path: a name without a folder ("libValdrin.so") is the file of
 // that name in the current folder, not one the loader searches for.

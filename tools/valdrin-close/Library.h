@@ -4,6 +4,7 @@
 // without calling it.
 
 #include "Valdrin.h"
+#include "platform/Platform.h"
 
 #include <string>
 
@@ -23,8 +24,9 @@ class Library {
     const std::string& error() const { return error_; }
     CloseTramok closeTramok() const { return closeTramok_; }
 
-    // The full path of the file the system loaded.
-    std::string filePath() const;
+    // The full path of the file the system loaded, as the library finds its
+    // own.
+    std::string filePath() const { return valdrin::platform::moduleFileName(module()); }
     // The version the library carries (the DLL's version resource, the
     // shared object's version note); empty when it carries none.
     std::string version() const;

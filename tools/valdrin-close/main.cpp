@@ -7,6 +7,8 @@
 #include "Host.h"
 #include "Library.h"
 
+#include "platform/Platform.h"
+
 #include <string>
 
 namespace {
@@ -14,20 +16,29 @@ namespace {
 // Left in place by a library that keeps its promise not to write on failure.
 constexpr int untouchedReturnCode = -424242;
 
+using valdrin::platform::pathSeparator;
+
+// The folder of this program's file; "." when it cannot be known.
+std::string programDirectory() {
+    const std::string file = valdrin::platform::moduleFileName(nullptr);
+    const auto last = file.rfind(pathSeparator);
+    return last == std::string::npos ? "." : file.substr(0, last);
+}
+
 // Beside the program, as in the build tree; else where `cmake --install`
 // puts the library relative to the program (../lib for bin/ on Linux),
 // without the "..", so that the path shown is the folder's own.
 std::string defaultLibraryPath() {
-    const std::string beside = tool::programDirectory() + tool::pathSeparator + tool::libraryFileName;
+    const std::string beside = programDirectory() + pathSeparator + tool::libraryFileName;
 #if defined(VALDRIN_INSTALLED_LIBRARY_DIR)
     if (!tool::fileExists(beside)) {
-        std::string folder = tool::programDirectory();
+        std::string folder = programDirectory();
         std::string relative = VALDRIN_INSTALLED_LIBRARY_DIR;
-        while (relative.compare(0, 3, "../") == 0 && folder.find(tool::pathSeparator) != std::string::npos) {
-            folder.erase(folder.rfind(tool::pathSeparator));
+        while (relative.compare(0, 3, "../") == 0 && folder.find(pathSeparator) != std::string::npos) {
+            folder.erase(folder.rfind(pathSeparator));
             relative.erase(0, 3);
         }
-        return folder + tool::pathSeparator + relative + tool::pathSeparator + tool::libraryFileName;
+        return folder + pathSeparator + relative + pathSeparator + tool::libraryFileName;
     }
 #endif
     return beside;

@@ -7,19 +7,9 @@
 
 namespace tool {
 
-const char pathSeparator = '/';
 const char* const libraryFileName = "libValdrin.so";
 
 std::vector<std::string> programArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
-
-std::string programDirectory() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0)
-        return ".";
-    const std::string file(path, static_cast<std::size_t>(length));
-    return file.substr(0, file.find_last_of('/'));
-}
 
 std::string asPath(const std::string& name) {
     char folder[PATH_MAX];

@@ -3,9 +3,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
-#include <limits.h>
 #include <link.h>
-#include <unistd.h>
 
 namespace tool {
 namespace {
@@ -80,18 +78,6 @@ Library::Library(const std::string& path) {
 Library::~Library() {
     if (handle_)
         dlclose(handle_);
-}
-
-// As the loader names it (the name the host gave), made absolute.
-std::string Library::filePath() const {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<const void*>(closeTramok_), &info) || !info.dli_fname)
-        return {};
-    std::string path = info.dli_fname;
-    char folder[PATH_MAX];
-    if (path[0] != '/' && getcwd(folder, sizeof folder))
-        path = std::string(folder) + "/" + path;
-    return path;
 }
 
 std::string Library::version() const {

@@ -8,7 +8,6 @@
 
 namespace tool {
 
-const char pathSeparator = '\\';
 const char* const libraryFileName = "Valdrin.dll";
 
 // From the wide command line: the narrow argv holds the ANSI code page's
@@ -21,22 +20,6 @@ std::vector<std::string> programArguments(int, char**) {
         texts.push_back(toUtf8(arguments[i]));
     LocalFree(arguments);
     return texts;
-}
-
-std::string programDirectory() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return ".";
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::string file = toUtf8(path);
-    return file.substr(0, file.find_last_of("\\/"));
 }
 
 std::string asPath(const std::string& name) {

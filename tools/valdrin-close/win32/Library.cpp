@@ -10,20 +10,6 @@ namespace {
 
 HMODULE moduleOf(void* handle) { return static_cast<HMODULE>(handle); }
 
-std::wstring modulePath(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 }  // namespace
 
 Library::Library(const std::string& path) {
@@ -43,8 +29,6 @@ Library::~Library() {
     if (handle_)
         FreeLibrary(moduleOf(handle_));
 }
-
-std::string Library::filePath() const { return toUtf8(modulePath(moduleOf(handle_))); }
 
 // The fixed part of the module's own version resource: VS_VERSIONINFO's
 // header (three WORDs), its key L"VS_VERSION_INFO" and padding to 32 bits.

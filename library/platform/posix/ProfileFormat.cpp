@@ -1,5 +1,7 @@
 #include "ProfileFormat.h"
 
+#include <cstring>
+
 namespace valdrin::platform {
 namespace {
 
@@ -31,11 +33,23 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Where the first line of `text` ends: at its first CR or LF. Two scans of
+// one character each, where find_first_of would test the set once a byte.
+std::size_t lineEnd(std::string_view text) {
+    const auto* start = text.data();
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', text.size()));
+    const std::size_t before = lf ? static_cast<std::size_t>(lf - start) : text.size();
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', before));
+    if (cr)
+        return static_cast<std::size_t>(cr - start);
+    return lf ? before : std::string_view::npos;
+}
+
 // Calls `visit(line)` for each line, split at any run of CR and LF.
 template <typename Visit>
 void forEachLine(std::string_view contents, Visit visit) {
     while (!contents.empty()) {
-        const auto end = contents.find_first_of("\r\n");
+        const auto end = lineEnd(contents);
         visit(contents.substr(0, end));
         if (end == std::string_view::npos)
             break;

@@ -2,7 +2,7 @@
 // its own readable memory for secrets: whatever the library or the toolkit
 // left behind is found there, and nothing of the test's own is.
 //
-// usage: secretScanHost [--cancel-reading <feed>] <library> <resultFile> <maskedSecret>...
+// usage: secretScanHost [--cancel-reading <feed> | --signal] <library> <resultFile> <maskedSecret>...
 // Each secret comes as hexadecimal digits of its bytes XOR 0x5A, so that the
 // process never holds it in the clear itself: the search unmasks byte by
 // byte as it compares. <resultFile> gets one line:
@@ -18,6 +18,16 @@
 // FIFO (from file to FIFO inside the system, never through its own memory),
 // waits until the thread waits in its read for more, cancels it and joins
 // it, then searches (result -1: the call never returned).
+//
+// --signal (Linux): right after the call the host takes a signal, whose
+// handler runs on the thread's own stack: the system saves the processor's
+// registers into the handler's frame there, below the host's frame, where
+// the call's frames were.
+//
+// Built as secretScanHostLazy it is bound lazily (no BIND_NOW): its first
+// call of each C library function, one of them right after the call, goes
+// through the dynamic linker's resolver, which saves the vector registers on
+// the stack just as deep.
 
 #include "LoadedExport.h"
 
@@ -38,6 +48,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -184,6 +195,9 @@ int cancelWhileReading(CloseTramok closeTramok, const std::string& fifo, const c
     close(writer);
     return fed && value == PTHREAD_CANCELED ? call.returnCode : -1;
 }
+
+volatile sig_atomic_t signalsTaken = 0;
+void takeSignal(int) { signalsTaken = signalsTaken + 1; }
 #endif
 
 }  // namespace
@@ -204,13 +218,19 @@ extern "C" void free(void* block) {
 
 int main(int argc, char** argv) {
     const char* cancelFeed = nullptr;
+    bool signalAfter = false;
     if (argc > 2 && std::string(argv[1]) == "--cancel-reading") {
         cancelFeed = argv[2];
         argv += 2;
         argc -= 2;
+    } else if (argc > 1 && std::string(argv[1]) == "--signal") {
+        signalAfter = true;
+        ++argv;
+        --argc;
     }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s [--cancel-reading <feed>] <library> <resultFile> <maskedSecret>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--cancel-reading <feed> | --signal] <library> <resultFile> <maskedSecret>...\n",
+                     argv[0]);
         return 2;
     }
 #ifdef _WIN32
@@ -235,6 +255,16 @@ int main(int argc, char** argv) {
     const MemoryReader memory;
     std::vector<char> maps(1 << 20);
 
+#ifndef _WIN32
+    struct sigaction action {};
+    action.sa_handler = takeSignal;
+    if (signalAfter && sigaction(SIGUSR1, &action, nullptr) != 0)
+        return 2;
+#else
+    if (signalAfter)
+        return 2;
+#endif
+
     int returnCode = 4242;
     int result = -1;
 #ifdef WATCH_FREED_BLOCKS
@@ -242,6 +272,10 @@ int main(int argc, char** argv) {
 #endif
     if (!cancelFeed) {
         result = closeTramok(&returnCode);
+#ifndef _WIN32
+        if (signalAfter && (raise(SIGUSR1) != 0 || signalsTaken != 1))
+            return 2;
+#endif
     } else {
 #ifndef _WIN32
         const std::string library = argv[1];

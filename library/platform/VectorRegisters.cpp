@@ -73,7 +73,11 @@ VectorRegisters vectorRegisters() {
 #else
 #define VALDRIN_XMM "0,1,2,3,4,5,6,7"
 #define VALDRIN_YMM "vzeroall\n\t"  // the whole of zmm0-7, all there are in 32-bit mode
+#if defined(__SSE__)
 #define VALDRIN_CLOBBERS "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"
+#else
+#define VALDRIN_CLOBBERS  // code built without SSE holds nothing there
+#endif
 #endif
 #define VALDRIN_SSE ".irp r," VALDRIN_XMM "\n\txorps %%xmm\\r, %%xmm\\r\n\t.endr\n\t"
 #define VALDRIN_K ".irp r,0,1,2,3,4,5,6,7\n\tkxorw %%k\\r, %%k\\r, %%k\\r\n\t.endr\n\t"

@@ -150,11 +150,11 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
     }
 }
 
-#ifndef _WIN32
 // What the call left in the processor's vector registers (the C library's
 // string functions carry the secrets there) is saved onto the host's stack
-// by what runs next on it: the dynamic linker's resolver of a lazily bound
-// host, and the system, for a signal handler on that stack.
+// by what runs next on it: the system, for a signal handler (on Windows an
+// exception handler) on that stack, and the dynamic linker's resolver of a
+// lazily bound host (Linux).
 TEST(MemoryScan, NoSecretIsLeftInTheRegisters) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory is terabytes of mappings to search";
@@ -165,20 +165,23 @@ TEST(MemoryScan, NoSecretIsLeftInTheRegisters) {
         std::vector<std::string> options;
     };
     const Case cases[] = {
-        {"a lazily bound host", VALDRIN_SECRET_SCAN_HOST_LAZY, {}},
         {"a signal right after the call", VALDRIN_SECRET_SCAN_HOST, {"--signal"}},
+#ifndef _WIN32
+        {"a lazily bound host", VALDRIN_SECRET_SCAN_HOST_LAZY, {}},
+#endif
     };
     for (const Case& c : cases) {
         for (const std::string password : {"wonderland", "correct-horse-battery-staple-7"}) {
             SCOPED_TRACE(std::string(c.name) + ", " + password);
             ScriptedPeer peer(3738);
             peer.enqueue(answer(returnCodeAnswer(7)));
-            EXPECT_EQ(scan(InstalledLibrary(settingsWith(password, "")), password, c.options, c.host).line,
-                      "result=0 returnCode=7 found=0,0");
+            EXPECT_EQ(asScanned(scan(InstalledLibrary(settingsWith(password, "")), password, c.options, c.host).line),
+                      expectedScan("result=0 returnCode=7"));
         }
     }
 }
 
+#ifndef _WIN32
 // A thread cancelled while it reads Valdrin.ini (a FIFO whose writer has
 // given the whole file but not its end) leaves none of what it read.
 TEST(MemoryScan, NoSecretIsLeftByACallCancelledWhileItReads) {

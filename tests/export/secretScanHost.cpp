@@ -19,10 +19,11 @@
 // waits until the thread waits in its read for more, cancels it and joins
 // it, then searches (result -1: the call never returned).
 //
-// --signal (Linux): right after the call the host takes a signal, whose
-// handler runs on the thread's own stack: the system saves the processor's
-// registers into the handler's frame there, below the host's frame, where
-// the call's frames were.
+// --signal: right after the call the host takes a signal (on Windows raises
+// an exception that a vectored handler continues), whose handler runs on the
+// thread's own stack: the system saves the processor's registers into the
+// handler's frame there, below the host's frame, where the call's frames
+// were.
 //
 // Built as secretScanHostLazy it is bound lazily (no BIND_NOW): its first
 // call of each C library function, one of them right after the call, goes
@@ -196,8 +197,27 @@ int cancelWhileReading(CloseTramok closeTramok, const std::string& fifo, const c
     return fed && value == PTHREAD_CANCELED ? call.returnCode : -1;
 }
 
+#endif
+
+#ifdef _WIN32
+constexpr DWORD signalException = 0xE0005A5A;
+volatile LONG signalsTaken = 0;
+LONG CALLBACK takeSignal(EXCEPTION_POINTERS* exception) {
+    if (exception->ExceptionRecord->ExceptionCode != signalException)
+        return EXCEPTION_CONTINUE_SEARCH;
+    signalsTaken = signalsTaken + 1;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+bool takeSignalHere() {
+    RaiseException(signalException, 0, 0, nullptr);
+    return signalsTaken == 1;
+}
+#else
 volatile sig_atomic_t signalsTaken = 0;
 void takeSignal(int) { signalsTaken = signalsTaken + 1; }
+
+bool takeSignalHere() { return raise(SIGUSR1) == 0 && signalsTaken == 1; }
 #endif
 
 }  // namespace
@@ -255,13 +275,13 @@ int main(int argc, char** argv) {
     const MemoryReader memory;
     std::vector<char> maps(1 << 20);
 
-#ifndef _WIN32
+#ifdef _WIN32
+    if (signalAfter && !AddVectoredExceptionHandler(1, takeSignal))
+        return 2;
+#else
     struct sigaction action {};
     action.sa_handler = takeSignal;
     if (signalAfter && sigaction(SIGUSR1, &action, nullptr) != 0)
-        return 2;
-#else
-    if (signalAfter)
         return 2;
 #endif
 
@@ -272,10 +292,8 @@ int main(int argc, char** argv) {
 #endif
     if (!cancelFeed) {
         result = closeTramok(&returnCode);
-#ifndef _WIN32
-        if (signalAfter && (raise(SIGUSR1) != 0 || signalsTaken != 1))
+        if (signalAfter && !takeSignalHere())
             return 2;
-#endif
     } else {
 #ifndef _WIN32
         const std::string library = argv[1];

@@ -60,7 +60,8 @@ VectorRegisters vectorRegisters() {
 // The clobbers name the registers the compiler knows; zmm16-31 and k0-k7 are
 // volatile in every ABI, and a call of this function clobbers them anyway.
 #if defined(_WIN64)
-// xmm6-15 are the caller's: of them only the upper halves (volatile) are cleared.
+// The low halves of xmm6-15 are the caller's: vzeroupper clears all above
+// them (and above xmm0-5), then xmm0-5 are cleared whole.
 #define VALDRIN_XMM "0,1,2,3,4,5"
 #define VALDRIN_YMM "vzeroupper\n\t.irp r," VALDRIN_XMM "\n\tvpxor %%xmm\\r, %%xmm\\r, %%xmm\\r\n\t.endr\n\t"
 #define VALDRIN_CLOBBERS "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5"

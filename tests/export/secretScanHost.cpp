@@ -196,7 +196,6 @@ int cancelWhileReading(CloseTramok closeTramok, const std::string& fifo, const c
     close(writer);
     return fed && value == PTHREAD_CANCELED ? call.returnCode : -1;
 }
-
 #endif
 
 #ifdef _WIN32

@@ -7,6 +7,7 @@
 #include "ReportOutput.h"
 #include "Settings.h"
 #include "StackBurn.h"
+#include "platform/Platform.h"
 
 #include <cxxabi.h>
 
@@ -68,9 +69,15 @@ extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode)
     }
     // What the call left on the thread's stack below this frame (the
     // toolkit reads each line of the answer's HTTP head into a buffer
-    // there) goes with it, also when the thread is cancelled in the call.
+    // there) and in the vector registers (the C library's string functions
+    // carry the secrets there, and the dynamic linker's resolver or a
+    // signal would save them onto the stack) goes with it, also when the
+    // thread is cancelled in the call.
     struct BurnStackOnExit {
-        ~BurnStackOnExit() { valdrin::burnStack(); }
+        ~BurnStackOnExit() {
+            valdrin::burnStack();
+            valdrin::platform::clearVectorRegisters();
+        }
     } burn;
     return closeSessionWithin(*returnCode);
 }

@@ -75,15 +75,16 @@ const std::string manyKeys = [] {
     return keys;
 }();
 
-// What a fresh host process finds after its call, with the library installed
-// beside `settings` (or, given `hostOptions`, as they arrange).
-Scan scan(const InstalledLibrary& library, const std::string& password, std::vector<std::string> hostOptions = {}) {
+// What a fresh host process (`host`) finds after its call, with the library
+// installed beside `settings` (or, given `hostOptions`, as they arrange).
+Scan scan(const InstalledLibrary& library, const std::string& password, std::vector<std::string> hostOptions = {},
+          const std::string& host = VALDRIN_SECRET_SCAN_HOST) {
     std::string encoded;
     encodeBase64(password, encoded);
     const auto result = library.directory().path() / "scan.txt";
     for (const std::string& argument : {library.file().string(), result.string(), masked(password), masked(encoded)})
         hostOptions.push_back(argument);
-    const ProcessEnd end = runProcess(VALDRIN_SECRET_SCAN_HOST, hostOptions, std::chrono::milliseconds(60s));
+    const ProcessEnd end = runProcess(host, hostOptions, std::chrono::milliseconds(60s));
     if (!end.exited || end.exitCode != 0)
         return {"the scanning host failed (exit " + std::to_string(end.exitCode) + ")"};
     std::ifstream in(result);
@@ -146,6 +147,37 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply, c.more).line), expectedScan(c.result));
+    }
+}
+
+// What the call left in the processor's vector registers (the C library's
+// string functions carry the secrets there) is saved onto the host's stack
+// by what runs next on it: the system, for a signal handler (on Windows an
+// exception handler) on that stack, and the dynamic linker's resolver of a
+// lazily bound host (Linux).
+TEST(MemoryScan, NoSecretIsLeftInTheRegisters) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is terabytes of mappings to search";
+#endif
+    struct Case {
+        const char* name;
+        std::string host;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"a signal right after the call", VALDRIN_SECRET_SCAN_HOST, {"--signal"}},
+#ifndef _WIN32
+        {"a lazily bound host", VALDRIN_SECRET_SCAN_HOST_LAZY, {}},
+#endif
+    };
+    for (const Case& c : cases) {
+        for (const std::string password : {"wonderland", "correct-horse-battery-staple-7"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + password);
+            ScriptedPeer peer(3738);
+            peer.enqueue(answer(returnCodeAnswer(7)));
+            EXPECT_EQ(asScanned(scan(InstalledLibrary(settingsWith(password, "")), password, c.options, c.host).line),
+                      expectedScan("result=0 returnCode=7"));
+        }
     }
 }
 

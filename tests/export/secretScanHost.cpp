@@ -2,7 +2,7 @@
 // its own readable memory for secrets: whatever the library or the toolkit
 // left behind is found there, and nothing of the test's own is.
 //
-// usage: secretScanHost [--cancel-reading <feed>] <library> <resultFile> <maskedSecret>...
+// usage: secretScanHost [--cancel-reading <feed> | --signal] <library> <resultFile> <maskedSecret>...
 // Each secret comes as hexadecimal digits of its bytes XOR 0x5A, so that the
 // process never holds it in the clear itself: the search unmasks byte by
 // byte as it compares. <resultFile> gets one line:
@@ -18,6 +18,17 @@
 // FIFO (from file to FIFO inside the system, never through its own memory),
 // waits until the thread waits in its read for more, cancels it and joins
 // it, then searches (result -1: the call never returned).
+//
+// --signal: right after the call the host takes a signal (on Windows raises
+// an exception that a vectored handler continues), whose handler runs on the
+// thread's own stack: the system saves the processor's registers into the
+// handler's frame there, below the host's frame, where the call's frames
+// were.
+//
+// Built as secretScanHostLazy it is bound lazily (no BIND_NOW): its first
+// call of each C library function, one of them right after the call, goes
+// through the dynamic linker's resolver, which saves the vector registers on
+// the stack just as deep.
 
 #include "LoadedExport.h"
 
@@ -38,6 +49,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -186,6 +198,27 @@ int cancelWhileReading(CloseTramok closeTramok, const std::string& fifo, const c
 }
 #endif
 
+#ifdef _WIN32
+constexpr DWORD signalException = 0xE0005A5A;
+volatile LONG signalsTaken = 0;
+LONG CALLBACK takeSignal(EXCEPTION_POINTERS* exception) {
+    if (exception->ExceptionRecord->ExceptionCode != signalException)
+        return EXCEPTION_CONTINUE_SEARCH;
+    signalsTaken = signalsTaken + 1;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+bool takeSignalHere() {
+    RaiseException(signalException, 0, 0, nullptr);
+    return signalsTaken == 1;
+}
+#else
+volatile sig_atomic_t signalsTaken = 0;
+void takeSignal(int) { signalsTaken = signalsTaken + 1; }
+
+bool takeSignalHere() { return raise(SIGUSR1) == 0 && signalsTaken == 1; }
+#endif
+
 }  // namespace
 
 #ifdef WATCH_FREED_BLOCKS
@@ -204,13 +237,19 @@ extern "C" void free(void* block) {
 
 int main(int argc, char** argv) {
     const char* cancelFeed = nullptr;
+    bool signalAfter = false;
     if (argc > 2 && std::string(argv[1]) == "--cancel-reading") {
         cancelFeed = argv[2];
         argv += 2;
         argc -= 2;
+    } else if (argc > 1 && std::string(argv[1]) == "--signal") {
+        signalAfter = true;
+        ++argv;
+        --argc;
     }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s [--cancel-reading <feed>] <library> <resultFile> <maskedSecret>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--cancel-reading <feed> | --signal] <library> <resultFile> <maskedSecret>...\n",
+                     argv[0]);
         return 2;
     }
 #ifdef _WIN32
@@ -235,6 +274,16 @@ int main(int argc, char** argv) {
     const MemoryReader memory;
     std::vector<char> maps(1 << 20);
 
+#ifdef _WIN32
+    if (signalAfter && !AddVectoredExceptionHandler(1, takeSignal))
+        return 2;
+#else
+    struct sigaction action {};
+    action.sa_handler = takeSignal;
+    if (signalAfter && sigaction(SIGUSR1, &action, nullptr) != 0)
+        return 2;
+#endif
+
     int returnCode = 4242;
     int result = -1;
 #ifdef WATCH_FREED_BLOCKS
@@ -242,6 +291,8 @@ int main(int argc, char** argv) {
 #endif
     if (!cancelFeed) {
         result = closeTramok(&returnCode);
+        if (signalAfter && !takeSignalHere())
+            return 2;
     } else {
 #ifndef _WIN32
         const std::string library = argv[1];

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,6 +143,24 @@ TEST_F(SettingsRefusal, AFileThisAccountMayNotReadIsRefused) {
 #endif
 
 #ifdef _WIN32
+// A file another program holds open without letting others read it: the
+// profile functions would read it as empty.
+TEST_F(SettingsRefusal, AFileHeldByAnotherProgramIsRefused) {
+    const InstalledLibrary library("[CFG]\r\nUSER=alice\r\n");
+    const HANDLE held = CreateFileW(settingsFileOf(library).wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Outcome outcome = library.close();
+    CloseHandle(held);
+    EXPECT_EQ(outcome.result, 1);
+    const std::string head = "Valdrin_API_closeTramok: " + platformPath(settingsFileOf(library)) + " cannot be read: ";
+    const std::string tail = " (error 32); nothing was sent\n";
+    EXPECT_EQ(outcome.report.rfind(head, 0), 0u) << outcome.report;
+    EXPECT_GT(outcome.report.size(), head.size() + tail.size()) << "the system's text";
+    EXPECT_EQ(outcome.report.find(tail, head.size()), outcome.report.size() - tail.size()) << outcome.report;
+    EXPECT_EQ(std::count(outcome.report.begin(), outcome.report.end(), '\n'), 1) << outcome.report;
+}
+
 std::string utf16File(const std::wstring& text) {
     std::string bytes = "\xff\xfe";
     for (const wchar_t unit : text) {

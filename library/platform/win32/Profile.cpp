@@ -116,6 +116,14 @@ std::wstring readEntries(const std::wstring& path, const char* section) {
     }
 }
 
+// Whether the profile functions find any section in the file: for a path
+// in the long-path form, which not every system's profile functions open,
+// tells a file they could not open (no section) from one without [CFG].
+bool hasSections(const std::wstring& path) {
+    wchar_t names[4];
+    return GetPrivateProfileSectionNamesW(names, 4, path.c_str()) > 0;
+}
+
 std::wstring_view trimmed(std::wstring_view text) {
     const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
     while (!text.empty() && isBlank(text.front()))
@@ -196,7 +204,10 @@ ProfileSection::ProfileSection(const std::string& path, const char* section) {
         problem_ = tooLarge;
         return;
     }
-    entries_ = readEntries(profilePath(wide, openable), section);
+    const std::wstring name = profilePath(wide, openable);
+    entries_ = readEntries(name, section);
+    if (entries_.empty() && name.size() >= MAX_PATH && size.QuadPart > 0 && !hasSections(name))
+        problem_ = "cannot be read: the profile functions do not open a path this long";
 }
 
 ProfileSection::~ProfileSection() { wipe(entries_); }

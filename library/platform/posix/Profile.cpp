@@ -72,7 +72,7 @@ std::string systemText(int error) {
 
 std::string unreadable(int error) { return "cannot be read: " + systemText(error); }
 
-const std::string tooLarge = "is larger than " + std::to_string(profileSizeLimit) + " bytes";
+std::string tooLarge() { return "is larger than " + std::to_string(profileSizeLimit) + " bytes"; }
 
 // Why a file of `status` is not one to read, or empty when it is.
 std::string kindProblem(const struct stat& status) {
@@ -81,7 +81,7 @@ std::string kindProblem(const struct stat& status) {
     if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
         return "is not a regular file";
     if (S_ISREG(status.st_mode) && static_cast<std::uintmax_t>(status.st_size) > profileSizeLimit)
-        return tooLarge;
+        return tooLarge();
     return {};
 }
 
@@ -122,7 +122,7 @@ std::string readContents(const std::string& path, std::string& problem) {
     for (;;) {
         if (filled == contents.text.size()) {
             if (filled > profileSizeLimit) {
-                problem = tooLarge;
+                problem = tooLarge();
                 return {};
             }
             larger.text.assign(std::min(contents.text.size() * 2, profileSizeLimit + 1), '\0');

@@ -63,12 +63,13 @@ std::string systemText(DWORD error) {
 
 std::string unreadable(DWORD error) { return "cannot be read: " + systemText(error); }
 
-const std::string tooLarge = "is larger than " + std::to_string(profileSizeLimit) + " bytes";
+std::string tooLarge() { return "is larger than " + std::to_string(profileSizeLimit) + " bytes"; }
 
 bool isAbsence(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
-// The file opened for reading as the profile functions open it, held while
-// they read it so that it cannot go in between; closed when the object goes.
+// The file opened for reading, sharing it as the profile functions need,
+// and held while they read it so that it cannot be removed in between;
+// closed when the object goes.
 class HeldFile {
   public:
     explicit HeldFile(const std::wstring& path)
@@ -165,8 +166,8 @@ bool isHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 }  // namespace
 
 // What the system can tell of the file before the profile functions read
-// it (which give an empty section for a file they cannot open): its
-// attributes and size, and whether it opens for reading.
+// it (which give an empty section for a file they cannot open): whether it
+// is there and a folder, whether it opens for reading, its kind and size.
 ProfileSection::ProfileSection(const std::string& path, const char* section) {
     const std::wstring wide = toWide(path);
     const std::wstring openable = openablePath(wide);
@@ -181,27 +182,23 @@ ProfileSection::ProfileSection(const std::string& path, const char* section) {
         problem_ = "is a folder";
         return;
     }
-    if (attributes.nFileSizeHigh != 0 || attributes.nFileSizeLow > profileSizeLimit) {
-        problem_ = tooLarge;
-        return;
-    }
     const HeldFile file(openable);
     if (file.handle() == INVALID_HANDLE_VALUE) {
         if (!isAbsence(file.error()))  // gone since: as if never there
             problem_ = unreadable(file.error());
         return;
     }
-    LARGE_INTEGER size{};
     if (GetFileType(file.handle()) != FILE_TYPE_DISK) {
         problem_ = "is not a regular file";
         return;
     }
+    LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.handle(), &size)) {
         problem_ = unreadable(GetLastError());
         return;
     }
     if (static_cast<ULONGLONG>(size.QuadPart) > profileSizeLimit) {
-        problem_ = tooLarge;
+        problem_ = tooLarge();
         return;
     }
     const std::wstring name = profilePath(wide, openable);

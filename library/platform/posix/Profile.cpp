@@ -42,7 +42,6 @@ class OpenFile {
 
     bool isOpen() const { return descriptor_ != -1; }
     int error() const { return error_; }  // why it is not open
-    int descriptor() const { return descriptor_; }
 
     // Like read(2), but a signal's interruption is no end.
     ssize_t read(char* into, std::size_t size) const {
@@ -88,10 +87,13 @@ std::string kindProblem(const struct stat& status) {
 // The file's bytes, or why they cannot be had whole (`problem`; the bytes
 // are then empty). No file there gives no bytes and no problem; a link to
 // no file is a problem. The kind of file is known before it is opened, so
-// that no device is opened, and checked again on what was opened. The file
-// holds the password: it is read straight into the result, without stdio's
-// buffer, and a buffer outgrown is wiped. A settings file fits the first
-// buffer: one read takes it and one more finds its end.
+// that no device is opened; one put in its place in between is read no
+// further than the limit either. The file holds the password: it is read
+// straight into the result, without stdio's buffer, and a buffer outgrown
+// is wiped. A regular file's size is known: one read takes it whole and
+// tells its end by stopping short of the buffer's. Other files (a FIFO,
+// the system's files that tell no size) are read until a read finds their
+// end.
 std::string readContents(const std::string& path, std::string& problem) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
@@ -109,16 +111,12 @@ std::string readContents(const std::string& path, std::string& problem) {
             problem = unreadable(file.error());
         return {};
     }
-    if (fstat(file.descriptor(), &status) != 0) {
-        problem = unreadable(errno);
-        return {};
-    }
-    if (!(problem = kindProblem(status)).empty())
-        return {};
+    const bool sized = S_ISREG(status.st_mode) && status.st_size > 0;
+    const std::size_t size = sized ? static_cast<std::size_t>(status.st_size) : 0;
     WipedText contents;
     WipedText larger;
     std::size_t filled = 0;
-    contents.text.resize(512);
+    contents.text.resize(sized ? size + 1 : 512);
     for (;;) {
         if (filled == contents.text.size()) {
             if (filled > profileSizeLimit) {
@@ -138,6 +136,8 @@ std::string readContents(const std::string& path, std::string& problem) {
             return {};
         }
         filled += static_cast<std::size_t>(n);
+        if (sized && filled >= size && filled < contents.text.size())
+            break;
     }
     contents.text.resize(filled);
     std::string result;

@@ -34,7 +34,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr std::uint16_t servicePort = 3738;
-const std::string tooLarge = "is larger than 1048576 bytes";
 
 fs::path settingsFileOf(const InstalledLibrary& library) { return library.file().parent_path() / "Valdrin.ini"; }
 
@@ -86,7 +85,7 @@ std::vector<FileRow> fileRows() {
              std::ofstream out(file, std::ios::binary);
              out << "[CFG]\nUSER=alice\n" << std::string(1024 * 1024, ';') << "\n";
          },
-         tooLarge},
+         "is larger than 1048576 bytes"},
     };
 #ifndef _WIN32
     rows.push_back({"a link to a device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
@@ -112,6 +111,14 @@ TEST_F(SettingsRefusal, AFileThatCannotBeReadWholeIsNotTakenForNone) {
 }
 
 #ifndef _WIN32
+// A line break in a folder's name does not break the report's one line.
+TEST_F(SettingsRefusal, TheFilesNameIsShownOnOneLine) {
+    const InstalledLibrary library(std::nullopt, "line\nbreak\x1b[2J");
+    fs::create_directory(settingsFileOf(library));
+    expectRefusal(library, refusal(platformPath(library.directory().path()) +
+                                   "/line\\x0abreak\\x1b[2J/Valdrin.ini is a folder"));
+}
+
 // Permissions do not stop root from reading; a thread whose file-system
 // identity is another user's is stopped by them.
 TEST_F(SettingsRefusal, AFileThisAccountMayNotReadIsRefused) {

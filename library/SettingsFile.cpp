@@ -15,7 +15,7 @@ SettingsInspection::~SettingsInspection() { wipe(password.text); }
 
 SettingsInspection inspectSettings(const std::string& path) {
     const platform::ProfileSection section(path, settingsSection);
-    SettingsInspection inspection{settingsOf(section), {}, {}, {}};
+    SettingsInspection inspection{settingsOf(section, path), section.problem(), {}, {}, {}};
     const auto take = [&section](const char* key, SettingsKey& into) {
         into.found = section.has(key);
         if (into.found)

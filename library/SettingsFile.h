@@ -25,6 +25,7 @@ struct SettingsKey {
 // what it holds.
 struct SettingsInspection {
     Settings values;  // what a call takes from it; values.problem says why a call would fail
+    std::string fileProblem;  // why the file cannot be read whole, worded to follow its name; empty when it can
     SettingsKey timeout, user, password;
 
     ~SettingsInspection();

@@ -128,6 +128,8 @@ std::vector<Row> rows() {
         {"UTF-8 with its mark", "\xef\xbb\xbf" + settingsFile("Jos\u00e9", "pw"), "Jos\u00e9", "pw"},
         {"Latin-1", settingsFile("J\xf6rg Ren\xe9", "\xe9t\xe9"), "J\u00f6rg Ren\u00e9", "\xe9t\xe9"},
         {"Latin-1 bytes where code page 1252 has the euro", settingsFile("\x80\x99", "\x80"), "\u0080\u0099", "\x80"},
+        // An overlong form is no UTF-8: each byte is its own character.
+        {"overlong UTF-8", settingsFile("\xe0\x80\xaf", "pw"), "\u00e0\u0080\u00af", "pw"},
         // The 254-byte cut would split the character: it is left out.
         {"a four-byte character at the cut", settingsFile(x252 + "\U0001F600", "pw", "\n"), x252, "pw"},
         // Not read: the reader takes no UTF-16 (documented).

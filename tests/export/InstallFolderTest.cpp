@@ -99,6 +99,33 @@ TEST(InstallFolder, APathOfOver1024CharactersReadsItsOwnFolder) {
     EXPECT_EQ(sentUser(peer.lastRequest()), "own");
 }
 
+// Thirty nested folders of 20 characters: past MAX_PATH even in the short
+// 8.3 form, so that Windows' profile functions get the long-path form,
+// which not every system's profile functions open (Wine's do not). The file
+// is then read, or the call refuses it with one line; it never sends the
+// defaults as if there were no file.
+TEST(InstallFolder, APathTooLongEvenInItsShortFormIsReadOrRefused) {
+    std::string folder;
+    for (int i = 0; i < 30; ++i)
+        folder += (folder.empty() ? "" : "/") + std::string(18, static_cast<char>('a' + i % 26)) + std::to_string(i % 10) + "x";
+    ScriptedPeer peer(servicePort);
+    peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(3)); });
+    const InstalledLibrary library(settings("own"), folder);
+    const Outcome outcome = library.close();
+    if (outcome.result == 0) {
+        EXPECT_EQ(sentUser(peer.lastRequest()), "own");
+        return;
+    }
+#ifdef _WIN32
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.report, "Valdrin_API_closeTramok: " + platformPath(library.file().parent_path() / "Valdrin.ini") +
+                                  " cannot be read: the profile functions do not open a path this long; nothing was sent\n");
+    EXPECT_EQ(peer.connections(), 0u);
+#else
+    ADD_FAILURE() << outcome.report;
+#endif
+}
+
 #ifndef _WIN32
 // A backslash is a character of a name on Linux, not a separator.
 TEST(InstallFolder, AFolderWithABackslashInItsNameReadsItsOwnFile) {

@@ -66,8 +66,9 @@ std::string settingsWith(const std::string& password, const std::string& more) {
     return "[CFG]\nTIMEOUT=5\nUSER=alice\nPASSWORD=" + password + "\n" + more;
 }
 
-// Keys after the password that make the file larger than the reader's first
-// buffer, which it outgrows twice.
+// Keys after the password that make the file larger than the first buffer
+// of a file that tells no size (a FIFO), which its reading outgrows twice;
+// a regular file's first buffer is its size.
 const std::string manyKeys = [] {
     std::string keys;
     for (int i = 0; keys.size() < 2000; ++i)

@@ -1,10 +1,12 @@
 // Linux: the reading of Valdrin.ini in a host's thread, through the loaded
 // library, when the file is slow to give its bytes (a FIFO here): a signal
-// that interrupts the wait loses nothing of the file, and a thread
-// cancelled while it waits leaves no descriptor behind.
+// that interrupts the wait loses nothing of the file, a thread cancelled
+// while it waits leaves no descriptor behind, and a FIFO that gives more
+// than a settings file may hold is read no further.
 
 #include "InstalledLibrary.h"
 #include "Messages.h"
+#include "OutputCapture.h"
 #include "ScriptedPeer.h"
 #include "WaitingThread.h"
 
@@ -197,5 +199,46 @@ TEST_F(SettingsRead, SignalsWhileTheFileIsOpenedAndReadLoseNothing) {
     EXPECT_NE(body.find("<encodedPassword>d29uZGVybGFuZA==</encodedPassword>"), std::string::npos) << body;
 }
 
+// SIGPIPE ignored while the object lives: a write to a FIFO whose reader
+// has gone fails with EPIPE.
+class IgnoredBrokenPipe {
+  public:
+    IgnoredBrokenPipe() {
+        struct sigaction ignoring {};
+        ignoring.sa_handler = SIG_IGN;
+        sigemptyset(&ignoring.sa_mask);
+        sigaction(SIGPIPE, &ignoring, &previous_);
+    }
+    ~IgnoredBrokenPipe() { sigaction(SIGPIPE, &previous_, nullptr); }
+    IgnoredBrokenPipe(const IgnoredBrokenPipe&) = delete;
+    IgnoredBrokenPipe& operator=(const IgnoredBrokenPipe&) = delete;
+
+  private:
+    struct sigaction previous_ {};
+};
+
+TEST_F(SettingsRead, AFifoGivingMoreThanTheLimitIsReadNoFurther) {
+    const IgnoredBrokenPipe ignored;
+    OutputCapture capture;
+    CallingThread call(library);
+    const int writer = openWriter(file);
+    ASSERT_NE(writer, -1);
+    writeAll(writer, "[CFG]\nUSER=alice\n");
+    const std::string chunk(64 * 1024, ';');
+    std::size_t written = 0;
+    ssize_t n;
+    while (written < 4 * 1024 * 1024 && (n = write(writer, chunk.data(), chunk.size())) > 0)
+        written += static_cast<std::size_t>(n);
+    close(writer);
+    EXPECT_FALSE(call.join());
+    const std::string report = capture.finish();
+
+    EXPECT_LT(written, 2u * 1024 * 1024) << "the reader stopped at the limit";
+    EXPECT_EQ(call.result(), 1);
+    EXPECT_EQ(report, "Valdrin_API_closeTramok: " + file.string() + " is larger than 1048576 bytes; nothing was sent\n");
+    EXPECT_EQ(peer.connections(), 0u);
+}
+
 }  // namespace
 }  // namespace valdrin::test
+

@@ -80,7 +80,7 @@ void expectTheLookupsValues(const std::filesystem::path& file) {
         if (characters.size() == 254 && characters.back() >= 0xD800 && characters.back() <= 0xDBFF)
             characters.pop_back();  // the lookup's cut splits a character, which is left out
         EXPECT_EQ(section.readCharacters(key),
-                  valdrin::platform::charactersToUtf8(characters.data(), characters.size()));
+                  valdrin::platform::toUtf8(characters.data(), characters.size()));
         std::string bytes;
         const std::string problem = section.readBytes(key, bytes);
         if (holdsExactly(lookups.ansi, lookups.wide)) {
@@ -159,7 +159,9 @@ TEST(Profile, LooksUpTextsAsTheWindowsFunctionsDo) {
     }
     EXPECT_EQ(bytesOf(dir.path() / "absent.ini", "USER"), "");
     EXPECT_FALSE(ProfileSection(platformPath(dir.path() / "absent.ini"), "CFG").has("USER"));
+    EXPECT_EQ(ProfileSection(platformPath(dir.path() / "absent.ini"), "CFG").problem(), "");
     EXPECT_EQ(bytesOf(dir.path(), "USER"), "") << "a directory";
+    EXPECT_EQ(ProfileSection(platformPath(dir.path()), "CFG").problem(), "is a folder");
 }
 
 #ifdef _WIN32

@@ -6,6 +6,7 @@
 #include "SettingsText.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace tool {
@@ -34,14 +35,16 @@ std::string passwordText(const valdrin::SettingsKey& key) {
     return "*** (" + std::to_string(length) + (length == 1 ? " character)" : " characters)");
 }
 
-// Why no call can be made with `path`'s file, or empty when one can.
-std::string settingsProblem(const std::string& path, const FileAccess& access) {
+// Why the file at `path` gives a call nothing to send, or empty when it
+// gives one settings: the library's own verdict on a file that is there.
+std::string fileProblem(const std::string& path, const FileAccess& access,
+                        const valdrin::SettingsInspection* inspection) {
     if (path.empty())
         return "the library cannot tell where it lies, so its calls fail";
     if (!access.exists)
         return "not found, so a call sends an empty user name and password";
-    if (!access.readable)
-        return "cannot be read (" + access.readError + "), so a call sends an empty user name and password";
+    if (inspection && !inspection->fileProblem.empty())
+        return inspection->fileProblem + ", so a call fails and sends nothing";
     return {};
 }
 
@@ -54,40 +57,46 @@ int checkLibrary(const Library& library) {
 
     const std::string path = valdrin::settingsFileOf(library.module());
     const FileAccess access = path.empty() ? FileAccess{} : checkFileAccess(path);
-    const std::string problem = settingsProblem(path, access);
+    std::optional<valdrin::SettingsInspection> settings;
+    if (access.exists)
+        settings.emplace(valdrin::inspectSettings(path));
+    const std::string problem = fileProblem(path, access, settings ? &*settings : nullptr);
     line("settings file", path.empty() ? std::string("unknown") : systemPath(path));
     line("", problem.empty() ? "found, readable" : problem);
-    if (!access.otherReaders.empty())
+    if (problem.empty() && !access.otherReaders.empty())
         warning("others than its owner may read it (" + access.otherReaders + "), and it holds a password: " +
                 access.privateCommand);
 
+    // Values a call cannot send as they are make it fail too.
+    const bool callable = problem.empty() && settings->values.problem.empty();
     if (problem.empty()) {
-        const valdrin::SettingsInspection settings = valdrin::inspectSettings(path);
-        line("USER", keyText(settings.user, "an empty user name is sent"));
-        line("PASSWORD", passwordText(settings.password));
+        line("USER", keyText(settings->user, "an empty user name is sent"));
+        line("PASSWORD", passwordText(settings->password));
         const TimeoutMeaning timeout =
-            timeoutMeaning(settings.timeout.found, settings.timeout.text, settings.values.timeout);
+            timeoutMeaning(settings->timeout.found, settings->timeout.text, settings->values.timeout);
         line("TIMEOUT", timeout.text);
         if (!timeout.warning.empty())
             warning(timeout.warning);
+        if (!callable)
+            line("problem", settings->values.problem + ", so a call fails and sends nothing");
     }
 
     line("endpoint", VALDRIN_SERVICE_ENDPOINT " (this program's build)");
     line("namespace", VALDRIN_SERVICE_NAMESPACE " (this program's build)");
-    writeOut(problem.empty() ? "a call can be made: valdrin-close without --check makes it\n"
-                             : "no call can be made: see the settings file above\n");
-    return problem.empty() ? 0 : 1;
+    writeOut(callable ? "a call can be made: valdrin-close without --check makes it\n"
+                      : "no call can be made: see the settings file above\n");
+    return callable ? 0 : 1;
 }
 
 void warnOfMissingSettings(const Library& library) {
     const std::string path = valdrin::settingsFileOf(library.module());
     if (path.empty())
         return;  // the library reports that itself
+    // A file that is there but cannot be read the library reports itself.
     const FileAccess access = checkFileAccess(path);
-    const std::string problem = settingsProblem(path, access);
-    if (!problem.empty())
-        writeError("valdrin-close: warning: settings file " + systemPath(path) + " " + problem +
-                   " (valdrin-close --check shows more)\n");
+    if (!access.exists)
+        writeError("valdrin-close: warning: settings file " + systemPath(path) + " " +
+                   fileProblem(path, access, nullptr) + " (valdrin-close --check shows more)\n");
 }
 
 }  // namespace tool

@@ -22,7 +22,8 @@ const char usageText[] =
     "exit status:\n"
     "  0  the service answered; with --check: a call can be made\n"
     "  1  the exchange failed (the library has written why on stderr); with\n"
-    "     --check: no call can be made (no settings file, or it cannot be read)\n"
+    "     --check: no call can be made (no settings file, or the library\n"
+    "     refuses it or what it holds)\n"
     "  2  a wrong command line, or the library cannot be loaded or lacks the\n"
     "     export\n";
 

@@ -1,16 +1,15 @@
 #pragma once
 
 // What the user of the settings file needs to know of its access: whether it
-// is there, whether this account can read it, and whether others can.
+// is there, and whether others than its owner can read it. Whether this
+// account can read it is the library's to say (SettingsInspection).
 
 #include <string>
 
 namespace tool {
 
 struct FileAccess {
-    bool exists = false;     // a file (not a folder) is there
-    bool readable = false;   // this account can open it for reading
-    std::string readError;   // why not, when it exists
+    bool exists = false;     // something is there under the name (a file, a folder, ...)
     std::string otherReaders;  // who else than its owner may read it; empty: nobody
     std::string privateCommand;  // the command that keeps it to its owner
 };

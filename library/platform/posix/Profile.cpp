@@ -4,9 +4,12 @@
 #include "ProfileFormat.h"
 #include "ValueCharacters.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace valdrin::platform {
@@ -22,8 +25,9 @@ class OpenFile {
   public:
     explicit OpenFile(const std::string& path) {
         do
-            descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            descriptor_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         while (descriptor_ == -1 && errno == EINTR);
+        error_ = descriptor_ == -1 ? errno : 0;
     }
     ~OpenFile() {
         if (descriptor_ == -1)
@@ -37,6 +41,7 @@ class OpenFile {
     OpenFile& operator=(const OpenFile&) = delete;
 
     bool isOpen() const { return descriptor_ != -1; }
+    int error() const { return error_; }  // why it is not open
 
     // Like read(2), but a signal's interruption is no end.
     ssize_t read(char* into, std::size_t size) const {
@@ -49,6 +54,7 @@ class OpenFile {
 
   private:
     int descriptor_;
+    int error_;
 };
 
 // A text that is wiped when it goes, whichever way its scope is left.
@@ -57,30 +63,81 @@ struct WipedText {
     ~WipedText() { wipe(text); }
 };
 
-// The file's bytes; empty when it cannot be read (a directory opens, then
-// reads as nothing). The file holds the password: it is read straight into
-// the result, without stdio's buffer, and a buffer outgrown is wiped. A
-// settings file fits the first buffer: one read takes it and one more
-// finds its end.
-std::string readContents(const std::string& path) {
-    const OpenFile file(path);
-    if (!file.isOpen())
+std::string systemText(int error) {
+    char buffer[256];
+    const char* text = strerror_r(error, buffer, sizeof buffer);  // GNU: may hand out a text of its own
+    return text && *text ? text : "error " + std::to_string(error);
+}
+
+std::string unreadable(int error) { return "cannot be read: " + systemText(error); }
+
+std::string tooLarge() { return "is larger than " + std::to_string(profileSizeLimit) + " bytes"; }
+
+// Why a file of `status` is not one to read, or empty when it is.
+std::string kindProblem(const struct stat& status) {
+    if (S_ISDIR(status.st_mode))
+        return "is a folder";
+    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
+        return "is not a regular file";
+    if (S_ISREG(status.st_mode) && static_cast<std::uintmax_t>(status.st_size) > profileSizeLimit)
+        return tooLarge();
+    return {};
+}
+
+// The file's bytes, or why they cannot be had whole (`problem`; the bytes
+// are then empty). No file there gives no bytes and no problem; a link to
+// no file is a problem. The kind of file is known before it is opened, so
+// that no device is opened; one put in its place in between is read no
+// further than the limit either. The file holds the password: it is read
+// straight into the result, without stdio's buffer, and a buffer outgrown
+// is wiped. A regular file's size is known: one read takes it whole and
+// tells its end by stopping short of the buffer's. Other files (a FIFO,
+// the system's files that tell no size) are read until a read finds their
+// end.
+std::string readContents(const std::string& path, std::string& problem) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error != ENOENT || lstat(path.c_str(), &link) == 0)
+            problem = unreadable(error);
         return {};
+    }
+    if (!(problem = kindProblem(status)).empty())
+        return {};
+    const OpenFile file(path);
+    if (!file.isOpen()) {
+        if (file.error() != ENOENT)  // gone since: as if never there
+            problem = unreadable(file.error());
+        return {};
+    }
+    const bool sized = S_ISREG(status.st_mode) && status.st_size > 0;
+    const std::size_t size = sized ? static_cast<std::size_t>(status.st_size) : 0;
     WipedText contents;
     WipedText larger;
     std::size_t filled = 0;
-    contents.text.resize(512);
+    contents.text.resize(sized ? size + 1 : 512);
     for (;;) {
         if (filled == contents.text.size()) {
-            larger.text.assign(contents.text.size() * 2, '\0');
+            if (filled > profileSizeLimit) {
+                problem = tooLarge();
+                return {};
+            }
+            larger.text.assign(std::min(contents.text.size() * 2, profileSizeLimit + 1), '\0');
             larger.text.replace(0, filled, contents.text, 0, filled);
             contents.text.swap(larger.text);
             wipe(larger.text);
         }
         const ssize_t n = file.read(contents.text.data() + filled, contents.text.size() - filled);
-        if (n <= 0)
+        if (n == 0)
             break;
+        if (n < 0) {
+            problem = unreadable(errno);
+            return {};
+        }
         filled += static_cast<std::size_t>(n);
+        if (sized && filled >= size && filled < contents.text.size())
+            break;
     }
     contents.text.resize(filled);
     std::string result;
@@ -95,7 +152,7 @@ std::string readContents(const std::string& path) {
 // The file is read once and its section parsed once; each lookup then only
 // goes through the section's entries.
 ProfileSection::ProfileSection(const std::string& path, const char* section)
-    : contents_(readContents(path)), entries_(profileEntries(contents_, section)) {}
+    : contents_(readContents(path, problem_)), entries_(profileEntries(contents_, section)) {}
 
 ProfileSection::~ProfileSection() { wipe(contents_); }
 

@@ -11,22 +11,85 @@ namespace {
 
 constexpr std::size_t textCapacity = 255;  // the buffer the profile functions' callers offer: 254 and a NUL
 
-// The profile functions take at most MAX_PATH characters, so a longer name
-// is given in its short (8.3) form, where the volume keeps one.
-std::wstring profilePath(const std::string& path) {
-    std::wstring wide = toWide(path);
-    if (wide.size() < MAX_PATH)
-        return wide;
-    const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
-    if (size == 0)
-        return wide;
-    std::wstring shorter(size, L'\0');
-    const DWORD length = GetShortPathNameW(wide.c_str(), shorter.data(), size);
-    if (length == 0 || length >= size)
-        return wide;
-    shorter.resize(length);
-    return shorter;
+// `path` in the long-path form ("\\?\C:\..." or "\\?\UNC\server\...") that
+// the file functions take however long it is, when it is too long for
+// their plain form. That form is taken as written: the "." step before the
+// file's name goes.
+std::wstring openablePath(const std::wstring& path) {
+    if (path.size() < MAX_PATH)
+        return path;
+    std::wstring whole = path;
+    for (std::size_t dot; (dot = whole.find(L"\\.\\", 2)) != std::wstring::npos;)
+        whole.erase(dot, 2);
+    return whole.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC" + whole.substr(1) : L"\\\\?\\" + whole;
 }
+
+// The name to give the profile functions, which take at most MAX_PATH
+// characters in the plain form: a longer name in its short (8.3) form,
+// where the volume keeps one that fits, else in the long-path form.
+std::wstring profilePath(const std::wstring& path, const std::wstring& openable) {
+    if (openable.size() < MAX_PATH)
+        return path;
+    const DWORD size = GetShortPathNameW(openable.c_str(), nullptr, 0);
+    if (size == 0)
+        return openable;
+    std::wstring shorter(size, L'\0');
+    const DWORD length = GetShortPathNameW(openable.c_str(), shorter.data(), size);
+    if (length == 0 || length >= size)
+        return openable;
+    shorter.resize(length);
+    const std::wstring prefix = L"\\\\?\\";
+    if (shorter.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        shorter.replace(0, 8, L"\\\\");
+    else if (shorter.compare(0, prefix.size(), prefix) == 0)
+        shorter.erase(0, prefix.size());
+    return shorter.size() < MAX_PATH ? shorter : openable;
+}
+
+// The system's text for `error`, in UTF-8, with its number.
+std::string systemText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length && text ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
+                                message.back() == L'.'))
+        message.pop_back();
+    const std::string number = "error " + std::to_string(error);
+    return message.empty() ? number : toUtf8(message.data(), message.size()) + " (" + number + ")";
+}
+
+std::string unreadable(DWORD error) { return "cannot be read: " + systemText(error); }
+
+std::string tooLarge() { return "is larger than " + std::to_string(profileSizeLimit) + " bytes"; }
+
+bool isAbsence(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// The file opened for reading, sharing it as the profile functions need,
+// and held while they read it so that it cannot be removed in between;
+// closed when the object goes.
+class HeldFile {
+  public:
+    explicit HeldFile(const std::wstring& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)),
+          error_(handle_ == INVALID_HANDLE_VALUE ? GetLastError() : 0) {}
+    ~HeldFile() {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    HANDLE handle() const { return handle_; }
+    DWORD error() const { return error_; }  // why it is not open
+
+  private:
+    HANDLE handle_;
+    DWORD error_;
+};
 
 void wipe(std::wstring& text) {
     text.resize(text.capacity());
@@ -52,6 +115,14 @@ std::wstring readEntries(const std::wstring& path, const char* section) {
         wipe(entries);
         entries.swap(larger);
     }
+}
+
+// Whether the profile functions find any section in the file: for a path
+// in the long-path form, which not every system's profile functions open,
+// tells a file they could not open (no section) from one without [CFG].
+bool hasSections(const std::wstring& path) {
+    wchar_t names[4];
+    return GetPrivateProfileSectionNamesW(names, 4, path.c_str()) > 0;
 }
 
 std::wstring_view trimmed(std::wstring_view text) {
@@ -94,8 +165,47 @@ bool isHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 }  // namespace
 
-ProfileSection::ProfileSection(const std::string& path, const char* section)
-    : entries_(readEntries(profilePath(path), section)) {}
+// What the system can tell of the file before the profile functions read
+// it (which give an empty section for a file they cannot open): whether it
+// is there and a folder, whether it opens for reading, its kind and size.
+ProfileSection::ProfileSection(const std::string& path, const char* section) {
+    const std::wstring wide = toWide(path);
+    const std::wstring openable = openablePath(wide);
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!GetFileAttributesExW(openable.c_str(), GetFileExInfoStandard, &attributes)) {
+        const DWORD error = GetLastError();
+        if (!isAbsence(error))
+            problem_ = unreadable(error);
+        return;
+    }
+    if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        problem_ = "is a folder";
+        return;
+    }
+    const HeldFile file(openable);
+    if (file.handle() == INVALID_HANDLE_VALUE) {
+        if (!isAbsence(file.error()))  // gone since: as if never there
+            problem_ = unreadable(file.error());
+        return;
+    }
+    if (GetFileType(file.handle()) != FILE_TYPE_DISK) {
+        problem_ = "is not a regular file";
+        return;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.handle(), &size)) {
+        problem_ = unreadable(GetLastError());
+        return;
+    }
+    if (static_cast<ULONGLONG>(size.QuadPart) > profileSizeLimit) {
+        problem_ = tooLarge();
+        return;
+    }
+    const std::wstring name = profilePath(wide, openable);
+    entries_ = readEntries(name, section);
+    if (entries_.empty() && name.size() >= MAX_PATH && size.QuadPart > 0 && !hasSections(name))
+        problem_ = "cannot be read: the profile functions do not open a path this long";
+}
 
 ProfileSection::~ProfileSection() { wipe(entries_); }
 
@@ -116,7 +226,7 @@ std::string ProfileSection::readCharacters(const char* key) const {
     std::wstring text = textOf(*value);
     if (text.size() == textCapacity - 1 && isHighSurrogate(text.back()) && value->size() > text.size())
         text.pop_back();  // a character the cut splits: left out
-    std::string characters = charactersToUtf8(text.data(), text.size());
+    std::string characters = toUtf8(text.data(), text.size());
     wipe(text);
     return characters;
 }

@@ -41,7 +41,9 @@ std::size_t sequenceLength(unsigned char lead) {
     return 0;
 }
 
-std::string utf8Of(const wchar_t* text, std::size_t length, bool keepUnpaired) {
+}  // namespace
+
+std::string toUtf8(const wchar_t* text, std::size_t length) {
     std::string out;
     out.reserve(length * 3);  // at most three bytes a unit: the text is never moved as it grows
     for (std::size_t i = 0; i < length; ++i) {
@@ -49,20 +51,12 @@ std::string utf8Of(const wchar_t* text, std::size_t length, bool keepUnpaired) {
         if (isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(text[i + 1] & 0xFFFF)) {
             const unsigned low = static_cast<unsigned>(text[++i]) & 0xFFFF;
             appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-            appendUtf8(out, keepUnpaired ? unit : 0xFFFD);
         } else {
-            appendUtf8(out, unit);
+            appendUtf8(out, unit);  // an unpaired surrogate too, as the header says
         }
     }
     return out;
 }
-
-}  // namespace
-
-std::string toUtf8(const wchar_t* text, std::size_t length) { return utf8Of(text, length, true); }
-
-std::string charactersToUtf8(const wchar_t* text, std::size_t length) { return utf8Of(text, length, false); }
 
 std::wstring toWide(const std::string& utf8) {
     std::wstring out;

@@ -1,11 +1,7 @@
 #include "../FileAccess.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tool {
 
@@ -28,17 +24,11 @@ FileAccess checkFileAccess(const std::string& settingsPath) {
     const std::string path = systemPath(settingsPath);
     FileAccess access;
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+    if (lstat(path.c_str(), &status) != 0)
         return access;
     access.exists = true;
-    // Not blocking: a FIFO in its place would wait for a writer.
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file < 0) {
-        access.readError = std::strerror(errno);
-    } else {
-        access.readable = true;
-        close(file);
-    }
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return access;
 
     const mode_t readers = status.st_mode & (S_IRGRP | S_IROTH);
     if (readers) {

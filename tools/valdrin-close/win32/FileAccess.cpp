@@ -76,17 +76,14 @@ FileAccess checkFileAccess(const std::string& path) {
     const std::wstring wide = toWide(path);
     FileAccess access;
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        access.exists = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
         return access;
-    access.exists = true;
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        access.readError = systemMessage(GetLastError(), wide);
-    } else {
-        access.readable = true;
-        CloseHandle(file);
     }
+    access.exists = true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return access;
     access.otherReaders = otherReadersOf(wide);
     if (!access.otherReaders.empty())
         access.privateCommand = "icacls \"" + systemPath(path) + "\" /inheritance:r /grant:r \"%USERNAME%:F\"";

@@ -11,7 +11,9 @@
 // its own destructor.
 //
 // As with the toolkit's own definitions, making an object returns null when
-// there is no memory, and the context may be null.
+// there is no memory, and the context may be null. What is made here is
+// freed only here: the context's destroy() takes back every object it made,
+// and this binding has no type that the toolkit hands over to a plain delete.
 
 #include "../Secret.h"
 #include "WipingFree.h"

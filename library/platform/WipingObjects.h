@@ -34,6 +34,11 @@ namespace valdrin::platform {
 // there is no memory.
 void* allocateObjects(soap* context, std::size_t size);
 
+// The alignment every malloc block has on the platforms built for (8 bytes
+// on 32-bit processors, 16 on 64-bit ones).
+template <class T>
+inline constexpr bool fitsAnyBlock = alignof(T) <= 2 * sizeof(void*);
+
 template <class T>
 void destroyWiped(T& object) {
     if constexpr (std::is_same_v<T, std::string>)
@@ -44,7 +49,7 @@ void destroyWiped(T& object) {
 // The toolkit's types are made without a constructor that throws.
 template <class T>
 T* newObject(soap* context) {
-    static_assert(alignof(T) <= alignof(std::max_align_t));
+    static_assert(fitsAnyBlock<T>);
     void* storage = allocateObjects(context, sizeof(T));
     return storage ? new (storage) T : nullptr;
 }
@@ -64,7 +69,7 @@ inline constexpr std::size_t arrayHeaderSize = alignof(T) > sizeof(std::size_t) 
 
 template <class T>
 T* newArray(soap* context, std::size_t count) {
-    static_assert(alignof(T) <= alignof(std::max_align_t));
+    static_assert(fitsAnyBlock<T>);
     if (count > (SIZE_MAX - arrayHeaderSize<T>) / sizeof(T))
         return nullptr;
     auto* storage = static_cast<unsigned char*>(allocateObjects(context, arrayHeaderSize<T> + count * sizeof(T)));

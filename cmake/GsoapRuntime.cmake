@@ -39,20 +39,23 @@ if(WIN32)
 else()
     set(wiping_free ${PROJECT_SOURCE_DIR}/library/platform/posix/WipingFree.cpp)
 endif()
-add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp ${wiping_free})
+add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp ${wiping_free}
+    ${PROJECT_SOURCE_DIR}/library/platform/WipingObjects.cpp)
 target_include_directories(gsoap_runtime PUBLIC ${GSOAP_SOURCE_DIR})
 target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES SOAP_PTRHASH=32 SOAP_IDHASH=19
     SOAP_MAXALLOCSIZE=131072 SOAP_BUFLEN=4096)
-# The blocks the runtime frees may hold secrets (a peer may repeat the
-# password): the header sets the runtime's SOAP_FREE hook, which wipes each
-# block before freeing it.
 # How the library and the runtime overwrite memory that held secrets.
-add_library(valdrin_wipe STATIC ${PROJECT_SOURCE_DIR}/library/platform/Wipe.cpp)
+add_library(valdrin_wipe STATIC ${PROJECT_SOURCE_DIR}/library/platform/Wipe.cpp ${PROJECT_SOURCE_DIR}/library/Secret.cpp)
+target_include_directories(valdrin_wipe PUBLIC ${PROJECT_SOURCE_DIR}/library)
 target_link_libraries(valdrin_wipe PRIVATE valdrin_warnings)
 
+# The blocks and objects the toolkit frees may hold secrets (a peer may
+# repeat the password): the header sets the SOAP_FREE hook and the ways of
+# making and deleting objects, which wipe what they free, for the runtime
+# and for the code generated for it alike (GSOAP_CODE_OPTIONS).
+set(GSOAP_CODE_OPTIONS -w -include ${PROJECT_SOURCE_DIR}/library/platform/WipingObjects.h)
 # Third-party code: built as shipped, its warnings are not ours to fix.
-set_source_files_properties(${GSOAP_SOURCE_DIR}/stdsoap2.cpp PROPERTIES
-    COMPILE_OPTIONS "-w;-include;${PROJECT_SOURCE_DIR}/library/platform/WipingFree.h")
+set_source_files_properties(${GSOAP_SOURCE_DIR}/stdsoap2.cpp PROPERTIES COMPILE_OPTIONS "${GSOAP_CODE_OPTIONS}")
 target_link_libraries(gsoap_runtime PUBLIC valdrin_wipe PRIVATE valdrin_warnings)
 if(WIN32)
     target_link_libraries(gsoap_runtime PUBLIC ws2_32)

@@ -23,7 +23,7 @@ Exchange::Exchange(const Settings& settings) {
         password_ = settings.password;
         encodeBase64(password_, request_.encodedPassword);
     } catch (...) {
-        wipeSecrets();
+        wipe(password_);
         throw;
     }
     // Only once nothing can fail any more: until then the context's own
@@ -42,7 +42,7 @@ Exchange::Exchange(const Settings& settings) {
 }
 
 Exchange::~Exchange() {
-    wipeSecrets();
+    wipe(password_);
     // Before the members go: the toolkit's teardown must find nothing left
     // to close in them.
     close(&proxy_);
@@ -54,11 +54,6 @@ void* Exchange::operator new(std::size_t size) { return ::operator new(size); }
 void Exchange::operator delete(void* block, std::size_t size) {
     platform::wipeMemory(block, size);
     ::operator delete(block);
-}
-
-void Exchange::wipeSecrets() {
-    wipe(password_);
-    wipe(request_.encodedPassword);
 }
 
 int Exchange::run(int& returnCode) {

@@ -67,11 +67,10 @@ class Exchange {
     static void* refuseDimeAttachment(soap* context, const char* id, const char* type, const char* options);
     static void* refuseMimeAttachment(soap* context, void* handle, const char* id, const char* type,
                                       const char* description, soap_mime_encoding encoding);
-    void wipeSecrets();
     int flushGathered(soap& context);
 
     scloseSOAPProxy proxy_;
-    _ns1__sessionclose request_;
+    _ns1__sessionclose request_;  // wipes its strings as it goes
     _ns1__sessioncloseResponse response_;
     std::string password_;
     SocketConnection socket_;

@@ -111,6 +111,17 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
     const std::string longPassword = "correct-horse-battery-staple-7";  // held on the heap
     const std::string encoded = "Y29ycmVjdC1ob3JzZS1iYXR0ZXJ5LXN0YXBsZS03";  // of the long password
     const std::string echo = "P=" + longPassword + " B=" + encoded;
+    // Elements the toolkit makes objects of its own for, not the buffers it
+    // reads into. Each secret well inside its string: a heap may write its
+    // own links over the start of a block it takes back.
+    const auto requestHolding = [&](const std::string& attributes) {
+        return "<ns1:sessionclose" + attributes + "><userName>" + echo + "</userName><encodedPassword>" + echo +
+               "</encodedPassword></ns1:sessionclose>";
+    };
+    const std::string response = "<ns1:sessioncloseResponse><returnCode>7</returnCode></ns1:sessioncloseResponse>";
+    const std::string typedString = "<x xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xsd:string\">" +
+                                    echo + "</x>";
     struct Case {
         const char* name;
         std::string password;
@@ -141,6 +152,18 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
          answer(httpResponse("200 OK", envelope("<ns1:sessioncloseResponse id=\"" + longPassword + "\" xsi:type=\"" +
                                                 encoded + "\"><returnCode id=\"" + encoded +
                                                 "\">7</returnCode></ns1:sessioncloseResponse>"))),
+         "result=0 returnCode=7"},
+        {"a fault whose detail holds the request", longPassword,
+         answer(httpResponse("500 Internal Server Error",
+                             envelope(soap11Fault("SOAP-ENV:Server", "refused", requestHolding(""))))),
+         "result=1 returnCode=4242"},
+        {"the request after the response", longPassword,
+         answer(httpResponse("200 OK", envelope(response + requestHolding("")))), "result=0 returnCode=7"},
+        {"a typed string after the response", longPassword,
+         answer(httpResponse("200 OK", envelope(response + typedString))), "result=0 returnCode=7"},
+        {"an element with an id inside the response", longPassword,
+         answer(httpResponse("200 OK", envelope("<ns1:sessioncloseResponse><returnCode>7</returnCode>" +
+                                                requestHolding(" id=\"echo\"") + "</ns1:sessioncloseResponse>"))),
          "result=0 returnCode=7"},
         {"a settings file of over 2 KiB", longPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7",
          manyKeys},

@@ -135,5 +135,32 @@ TEST(Proxy, ProxyOnTheFreeStoreIsDeletedAsItself) {
     delete proxy;  // frees what the exchange read: the leak check watches
 }
 
+// The objects and arrays the context makes, as the generated readers and
+// soap_new_* make them, go whole with its destroy(): every element and its
+// string (the leak check and the sanitizers watch).
+TEST(Proxy, ObjectsAndArraysTheContextMakesGoWithIt) {
+    scloseSOAPProxy proxy;
+    const std::string onTheHeap(100, 'x');
+    _ns1__sessionclose* request = soap_new__ns1__sessionclose(&proxy);
+    _ns1__sessionclose* requests = soap_new__ns1__sessionclose(&proxy, 3);
+    std::string* strings = soap_new_std__string(&proxy, 5);
+    ASSERT_NE(request, nullptr);
+    ASSERT_NE(requests, nullptr);
+    ASSERT_NE(strings, nullptr);
+    ASSERT_NE(soap_new_std__string(&proxy, 0), nullptr);
+    EXPECT_EQ(request->soap, &proxy);
+    request->encodedPassword = onTheHeap;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(requests[i].soap, &proxy);
+        EXPECT_TRUE(requests[i].userName.empty());
+        requests[i].userName = requests[i].encodedPassword = onTheHeap;
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(strings[i].empty());
+        strings[i] = onTheHeap;
+    }
+    proxy.destroy();
+}
+
 }  // namespace
 }  // namespace valdrin::test

@@ -1,0 +1,8 @@
+#include "soapH.h"
+
+#include "Secret.h"
+
+_ns1__sessionclose::~_ns1__sessionclose() {
+    valdrin::wipe(userName);
+    valdrin::wipe(encodedPassword);
+}

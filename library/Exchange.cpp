@@ -175,9 +175,9 @@ int Exchange::parseHead(soap* context) {
     const int error = self.defaultParse_(context);
     if (self.headRefusal_)
         return self.refuseHead(*context, *self.headRefusal_);
-    // The toolkit's own error in reading the head (cut short, a line too
-    // long, a content coding it lacks).
-    if (error != SOAP_OK && error < SOAP_STOP && error != context->status)
+    // The toolkit's own error, before a status line was whole: the answer
+    // ended, or its first line is too long.
+    if (context->status == 0 && (error == SOAP_EOF || error == 414))
         return error;
     const int status = statusCode(context->msgbuf);
     if (status < 0)
@@ -190,10 +190,10 @@ int Exchange::parseHead(soap* context) {
         }
         return self.refuseHead(*context, {status, "HTTP Error", context->msgbuf});
     }
-    if (error != SOAP_OK)
-        return error;
+    // Any error now is the toolkit's own in a header (a line too long, a
+    // content coding it lacks), which it reports under the status.
     self.frameBody(*context, status);
-    return SOAP_OK;
+    return error;
 }
 
 // The headers of an interim (100) answer are none of the answer's; an

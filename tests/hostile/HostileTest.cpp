@@ -204,10 +204,11 @@ Reply answerBeforeTheRequest() {
     return reply;
 }
 
-// A 401 or 407 whose challenge fills the toolkit's 8 KiB header line, with
-// one character of value at its very end.
+// A 401 or 407 whose challenge fills the toolkit's 8 KiB header line to its
+// last character, the value's one (the line ends in LF alone, which the
+// toolkit takes; a CR would not fit).
 Reply challengeAtTheEndOfALongLine(const std::string& header, const std::string& status) {
-    return answer("HTTP/1.1 " + status + "\r\n" + header + ":" + std::string(8173, ' ') + "x\r\n" +
+    return answer("HTTP/1.1 " + status + "\r\n" + header + ":" + std::string(8191 - header.size() - 2, ' ') + "x\n" +
                   "Content-Length: 0\r\nConnection: close\r\n\r\n");
 }
 

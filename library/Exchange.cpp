@@ -134,8 +134,8 @@ int Exchange::flushGathered(soap& context) {
 
 // An answer longer than the limit ends at the byte that makes it so, as if
 // the peer had closed the connection there, with the reason recorded.
-// The answer also ends where its head says it does: what the peer sends
-// after that is none of it.
+// It also ends where its head says it does: what the peer sends after that
+// is none of it.
 std::size_t Exchange::receive(soap* context, char* buffer, std::size_t size) {
     Exchange& self = of(context);
     if (self.received_ > maxAnswerBytes || self.received_ >= self.answerEnd_)
@@ -216,9 +216,9 @@ int Exchange::refuseHead(soap& context, const HeadRefusal& refusal) {
     return soap_set_receiver_error(&context, refusal.reason, detail, refusal.error);
 }
 
-// With a length announced (nothing for a 204), the answer ends after that many
-// bytes of body; what of them the toolkit's buffer already holds past that
-// is cut. Chunks are framed by the toolkit's chunk reading.
+// With a length announced (none for a 204), the answer ends after that
+// many bytes of body, and what the toolkit's buffer already holds past them
+// is cut. Chunks are framed by the toolkit's own chunk reading.
 void Exchange::frameBody(soap& context, int status) {
     std::size_t length;
     if (status == 204) {

@@ -88,7 +88,8 @@ class Exchange {
     std::size_t gatheredBytes_ = 0;
     std::size_t received_ = 0;
     bool answerEnded_ = false;
-    // The toolkit's own readers of the HTTP head, which the library's wrap.
+    // The toolkit's own readers of the HTTP head, which parseHead and
+    // parseHeader wrap.
     int (*defaultParse_)(soap*) = nullptr;
     int (*defaultParseHeader_)(soap*, const char*, const char*) = nullptr;
     bool headRead_ = false;

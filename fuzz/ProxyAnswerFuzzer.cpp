@@ -1,23 +1,29 @@
 // libFuzzer entry: every input is the peer's whole answer, HTTP head and body,
 // to one sessionclose call made as the library makes it, over a connection
-// without a socket. Memory errors, leaks and undefined behaviour are the
-// sanitizers' to find; the connection checks its own use and aborts on misuse.
+// without a socket; an input that starts with a NUL names the password
+// first. Memory errors, leaks and undefined behaviour are the sanitizers' to
+// find; the connection checks its own use, and the report its promises, and
+// both abort when broken.
 
 #include "Exchange.h"
 #include "FakeConnection.h"
+#include "ReportPromises.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* endpoint = "http://127.0.0.1:3738/axis/services/sessionclose";
 constexpr const char* user = "fuzz-user";
-constexpr const char* password = "s3cret-Pa55";
+constexpr const char* defaultPassword = "s3cret-Pa55";
+constexpr std::size_t maxPasswordBytes = 64;
 
 volatile std::size_t sink;
 
@@ -46,8 +52,34 @@ std::size_t readSizeFor(const std::uint8_t* data, std::size_t size) {
     return sizes[hash % (sizeof sizes / sizeof sizes[0])];
 }
 
+// The password and the answer an input stands for: "\0PASSWORD\0ANSWER"
+// (the password at most 64 bytes), or the whole input as the answer under
+// the default password.
+struct Input {
+    std::string password = defaultPassword;
+    const std::uint8_t* answer;
+    std::size_t size;
+};
+
+Input split(const std::uint8_t* data, std::size_t size) {
+    if (size > 0 && data[0] == 0) {
+        const auto* end = static_cast<const std::uint8_t*>(std::memchr(data + 1, 0, std::min(size - 1, maxPasswordBytes + 1)));
+        if (end && static_cast<std::size_t>(end - data - 1) <= maxPasswordBytes)
+            return {std::string(reinterpret_cast<const char*>(data + 1), end - data - 1), end + 1,
+                    size - static_cast<std::size_t>(end + 1 - data)};
+    }
+    return {defaultPassword, data, size};
+}
+
+// The forms of the password the report is held to: all of the default's
+// (no text of the toolkit's holds them), of another those beyond ASCII.
+std::vector<std::string> watchedForms(const std::string& password) {
+    std::vector<std::string> forms = valdrin::fuzz::formsOf(password);
+    return password == defaultPassword ? forms : valdrin::fuzz::beyondAsciiForms(std::move(forms));
+}
+
 // The call as the export makes it, over the fake connection.
-void closeSession(valdrin::fuzz::FakeConnection& connection) {
+void closeSession(valdrin::fuzz::FakeConnection& connection, const std::string& password) {
     const auto exchange = std::make_unique<valdrin::Exchange>(valdrin::Settings{5, user, password});
     scloseSOAPProxy& proxy = exchange->proxy();
     exchange->useConnection(connection);
@@ -60,6 +92,10 @@ void closeSession(valdrin::fuzz::FakeConnection& connection) {
     }
     const std::string printed = exchange->report();
     std::fwrite(printed.data(), 1, printed.size(), devNull());
+    if (const std::string broken = valdrin::fuzz::brokenPromise(printed, watchedForms(password)); !broken.empty()) {
+        std::fprintf(stderr, "the report breaks its promise: %s\n%s", broken.c_str(), printed.c_str());
+        std::abort();
+    }
     readAll(proxy.soap_fault_string());
     readAll(proxy.soap_fault_detail());
     readAll(proxy.soap_fault_subcode());
@@ -84,8 +120,9 @@ extern "C" const char* __asan_default_options() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    valdrin::fuzz::FakeConnection connection(data, size, readSizeFor(data, size));
-    closeSession(connection);
+    const Input input = split(data, size);
+    valdrin::fuzz::FakeConnection connection(input.answer, input.size, readSizeFor(data, size));
+    closeSession(connection, input.password);
     // The request is always sent, so exactly one connection was made, and the
     // exchange's teardown at the latest must have closed it.
     if (connection.opened() != 1 || connection.closed() != 1) {

@@ -6,6 +6,7 @@
 #include "Secret.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -37,6 +38,10 @@ Exchange::Exchange(const Settings& settings) {
     proxy_.fclose = close;
     proxy_.fclosesocket = closeSocket;
     proxy_.fpreparefinalrecv = noteAnswerEnded;
+    defaultParse_ = proxy_.fparse;
+    proxy_.fparse = parseHead;
+    defaultParseHeader_ = proxy_.fparsehdr;
+    proxy_.fparsehdr = parseHeader;
     proxy_.fdimewriteopen = refuseDimeAttachment;
     proxy_.fmimewriteopen = refuseMimeAttachment;
 }
@@ -57,8 +62,11 @@ void Exchange::operator delete(void* block, std::size_t size) {
 }
 
 int Exchange::run(int& returnCode) {
+    gatheredBytes_ = 0;
     received_ = 0;
     answerEnded_ = false;
+    headRead_ = false;
+    answerEnd_ = SIZE_MAX;
     // The request is made once, in the context's memory, and sized from
     // there, where the default mode writes it twice, to count its bytes
     // before sending them.
@@ -68,6 +76,13 @@ int Exchange::run(int& returnCode) {
         // Whatever the toolkit made of the input cut short there.
         soap_closesock(&proxy_);
         return proxy_.error = SOAP_LENGTH;
+    }
+    if (!headRead_ && received_ > 0) {
+        // Not an HTTP answer, whatever the toolkit made of it; a fault it
+        // may have read is none of the service's.
+        soap_closesock(&proxy_);
+        proxy_.version = 0;
+        return soap_set_receiver_error(&proxy_, "HTTP Error", "the answer has no HTTP status line", SOAP_HTTP_ERROR);
     }
     if (error)
         return error;
@@ -114,10 +129,13 @@ int Exchange::flushGathered(soap& context) {
 
 // An answer longer than the limit ends at the byte that makes it so, as if
 // the peer had closed the connection there, with the reason recorded.
+// It also ends where its head says it does: what the peer sends after that
+// is none of it.
 std::size_t Exchange::receive(soap* context, char* buffer, std::size_t size) {
     Exchange& self = of(context);
-    if (self.received_ > maxAnswerBytes)
+    if (self.received_ > maxAnswerBytes || self.received_ >= self.answerEnd_)
         return 0;
+    size = std::min(size, self.answerEnd_ - self.received_);
     const std::size_t received = self.connection_->receive(*context, buffer, size);
     self.received_ += received;
     if (self.received_ <= maxAnswerBytes)
@@ -133,9 +151,83 @@ int Exchange::close(soap* context) {
 
 int Exchange::closeSocket(soap* context, SOAP_SOCKET) { return close(context); }
 
+// The runtime stores what this returns as its error: one already pending
+// (a status it is still to report) must stand.
 int Exchange::noteAnswerEnded(soap* context) {
-    of(context).answerEnded_ = true;
-    return SOAP_OK;
+    if (context->error == SOAP_OK)
+        of(context).answerEnded_ = true;
+    return context->error;
+}
+
+// The toolkit reads the head (the status line into msgbuf, each header
+// through parseHeader); the status line is judged here, and the body's
+// framing set from what the headers said.
+int Exchange::parseHead(soap* context) {
+    Exchange& self = of(context);
+    self.headRead_ = true;
+    self.framing_ = BodyFraming(maxAnswerBytes);
+    self.headRefusal_ = nullptr;
+    const int error = self.defaultParse_(context);
+    if (self.headRefusal_)
+        return self.refuseHead(*context, *self.headRefusal_);
+    // The toolkit's own error, before a status line was whole: the answer
+    // ended, or its first line is too long.
+    if (context->status == 0 && (error == SOAP_EOF || error == 414))
+        return error;
+    const int status = statusCode(context->msgbuf);
+    if (status < 0)
+        return self.refuseHead(*context, {SOAP_HTTP_ERROR, "HTTP Error", context->msgbuf});
+    if (!readsAsSoap(status)) {
+        // The toolkit reports these itself, with the body as detail.
+        if (error == status && status >= 200 && status < 600) {
+            self.frameBody(*context, status);
+            return error;
+        }
+        return self.refuseHead(*context, {status, "HTTP Error", context->msgbuf});
+    }
+    // Any error now is the toolkit's own in a header (a line too long, a
+    // content coding it lacks), which it reports under the status.
+    self.frameBody(*context, status);
+    return error;
+}
+
+// The headers of an interim (100) answer are none of the answer's; an
+// authentication challenge the library never answers is not read.
+int Exchange::parseHeader(soap* context, const char* name, const char* value) {
+    Exchange& self = of(context);
+    if (context->status == 100 || !soap_tag_cmp(name, "WWW-Authenticate") ||
+        !soap_tag_cmp(name, "Proxy-Authenticate"))
+        return SOAP_OK;
+    if ((self.headRefusal_ = self.framing_.take(name, value)))
+        return self.headRefusal_->error;
+    return self.defaultParseHeader_(context, name, value);
+}
+
+// A refusal of the head itself: no status of the toolkit's stands, so that
+// no body is read for one.
+int Exchange::refuseHead(soap& context, const HeadRefusal& refusal) {
+    context.status = 0;
+    const char* detail = refusal.detail ? soap_strdup(&context, refusal.detail) : nullptr;
+    return soap_set_receiver_error(&context, refusal.reason, detail, refusal.error);
+}
+
+// With a length announced (none for a 204), the answer ends after that
+// many bytes of body, and what the toolkit's buffer already holds past them
+// is cut. Chunks are framed by the toolkit's own chunk reading.
+void Exchange::frameBody(soap& context, int status) {
+    std::size_t length;
+    if (status == 204) {
+        context.body = 0;
+        length = 0;
+    } else if (framing_.announcesLength()) {
+        length = framing_.length();
+    } else {
+        return;
+    }
+    const std::size_t unread = context.buflen - context.bufidx;
+    answerEnd_ = received_ - unread + length;
+    if (unread > length)
+        context.buflen = context.bufidx + length;
 }
 
 // The library reads no attachments: an answer that carries one fails when

@@ -5,6 +5,7 @@
 // Everything of the exchange lives in this object, which the toolkit's
 // callbacks reach through the context's user pointer.
 
+#include "AnswerHead.h"
 #include "Connection.h"
 #include "Settings.h"
 #include "SocketConnection.h"
@@ -12,6 +13,7 @@
 #include "soapscloseSOAPProxy.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace valdrin {
@@ -64,10 +66,14 @@ class Exchange {
     static int close(soap* context);
     static int closeSocket(soap* context, SOAP_SOCKET socket);
     static int noteAnswerEnded(soap* context);
+    static int parseHead(soap* context);
+    static int parseHeader(soap* context, const char* name, const char* value);
     static void* refuseDimeAttachment(soap* context, const char* id, const char* type, const char* options);
     static void* refuseMimeAttachment(soap* context, void* handle, const char* id, const char* type,
                                       const char* description, soap_mime_encoding encoding);
     int flushGathered(soap& context);
+    int refuseHead(soap& context, const HeadRefusal& refusal);
+    void frameBody(soap& context, int status);
 
     scloseSOAPProxy proxy_;
     _ns1__sessionclose request_;  // wipes its strings as it goes
@@ -81,6 +87,15 @@ class Exchange {
     std::size_t gatheredBytes_ = 0;
     std::size_t received_ = 0;
     bool answerEnded_ = false;
+    // The toolkit's own readers of the HTTP head, which parseHead and
+    // parseHeader wrap.
+    int (*defaultParse_)(soap*) = nullptr;
+    int (*defaultParseHeader_)(soap*, const char*, const char*) = nullptr;
+    bool headRead_ = false;
+    BodyFraming framing_{maxAnswerBytes};
+    const HeadRefusal* headRefusal_ = nullptr;
+    // Where the answer ends, counted in bytes received, once its head says.
+    std::size_t answerEnd_ = SIZE_MAX;
 };
 
 }  // namespace valdrin

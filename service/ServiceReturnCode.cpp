@@ -5,7 +5,9 @@
 // its returnCode skipped and read as 0; and the toolkit's integer reader
 // refuses an empty value. This reader takes returnCode by its local name in
 // any namespace, and an empty or nil value as 0; everything else is the
-// toolkit's integer reading.
+// toolkit's integer reading. The toolkit would skip an element inside the
+// value, reading "<returnCode><a>7</a></returnCode>" as 0: a value that
+// holds an element is no integer.
 
 #include "soapH.h"
 
@@ -32,6 +34,19 @@ int beginElementByLocalName(soap* soap, const char* tag) {
 bool isIntegerType(soap* soap) {
     return !*soap->type || !soap_match_tag(soap, soap->type, "xsd:int") || !soap_match_tag(soap, soap->type, ":int") ||
            !soap_match_tag(soap, soap->type, ":short") || !soap_match_tag(soap, soap->type, ":byte");
+}
+
+// After the element's text: whether an element starts there. The toolkit's
+// error stays set for any other failure.
+bool elementFollows(soap* soap, bool& failed) {
+    failed = false;
+    if (soap_peek_element(soap) == SOAP_OK)
+        return true;
+    if (soap->error != SOAP_NO_TAG)
+        failed = true;
+    else
+        soap->error = SOAP_OK;
+    return false;
 }
 
 }  // namespace
@@ -72,7 +87,21 @@ int* soap_in_xsd__int(soap* soap, const char* tag, int* value, const char*) {
         return value;
     }
     // A nil element reads as an empty one, whatever it holds.
-    const int error = soap_s2xsd__int(soap, soap->null ? "" : soap_value(soap), value);
+    const bool nil = soap->null;
+    const int error = soap_s2xsd__int(soap, nil ? "" : soap_value(soap), value);
+    if (!error && soap->body && !nil) {
+        bool failed;
+        if (elementFollows(soap, failed)) {
+            // Reported as any value that is no integer, in this element
+            // (which the look ahead made the child).
+            soap_strcpy(soap->tag, sizeof soap->tag, tag ? tag : "");
+            *soap->type = '\0';
+            soap->error = SOAP_TYPE;
+            return nullptr;
+        }
+        if (failed)
+            return nullptr;
+    }
     if ((soap->body && soap_element_end_in(soap, nullptr)) || error)
         return nullptr;
     return value;

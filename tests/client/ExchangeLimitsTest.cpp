@@ -62,11 +62,12 @@ TEST(ExchangeLimits, TooLongAnAnswerIsRefused) {
 }
 
 TEST(ExchangeLimits, AnnouncedSizesAreNotTakenOnTrust) {
-    // The runtime would size a buffer by an error answer's Content-Length,
-    // or an attachment by the size its record announces: it refuses any
-    // allocation beyond its cap instead, and the call fails as the toolkit
-    // fails it. The host's memory for such answers is watched by the
-    // hostile-peer suite.
+    // A Content-Length beyond the answer limit is refused as it is read,
+    // before the runtime could size a buffer by it (an error answer's body)
+    // or wait for it. A chunk or an attachment that announces more than the
+    // runtime's allocation cap fails as the toolkit fails it. The host's
+    // memory for such answers is watched by the hostile-peer suite.
+    const std::string beyondTheLimit = "Content-Length: " + std::to_string(valdrin::maxAnswerBytes + 1) + "\r\n";
     const std::string huge = "Content-Length: 19000000000\r\n";
     struct Case {
         const char* name;
@@ -74,15 +75,22 @@ TEST(ExchangeLimits, AnnouncedSizesAreNotTakenOnTrust) {
         int error;
     };
     const Case cases[] = {
-        {"error status announcing 19 GB", "HTTP/1.1 404 Not Found\r\n" + huge + "\r\nx", 404},
-        {"success announcing 19 GB", "HTTP/1.1 200 OK\r\n" + huge + "\r\nx", 200},
+        {"error status announcing 19 GB", "HTTP/1.1 404 Not Found\r\n" + huge + "\r\nx", SOAP_LENGTH},
+        {"success announcing 19 GB", "HTTP/1.1 200 OK\r\n" + huge + "\r\nx", SOAP_LENGTH},
+        {"error status announcing 128 KiB", "HTTP/1.1 404 Not Found\r\nContent-Length: 131070\r\n\r\nx", SOAP_LENGTH},
+        {"one byte beyond the limit", "HTTP/1.1 200 OK\r\n" + beyondTheLimit + "\r\nx", SOAP_LENGTH},
+        {"twenty digits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nx", SOAP_LENGTH},
         {"a chunk of 2^64 + 5 bytes", chunkedAnswer(returnCodeAnswer(5), "10000000000000005\r\n"), 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedExchange exchange(2);
         EXPECT_EQ(exchange.call(answer(c.answer)), c.error) << exchange.report();
-        EXPECT_TRUE(reportShows(exchange.report(), exchange.fault()));
+        const FaultFields fault = exchange.fault();
+        if (c.error == SOAP_LENGTH) {
+            EXPECT_EQ(fault.string, "Answer too long");
+        }
+        EXPECT_TRUE(reportShows(exchange.report(), fault));
         EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace valdrin::test {
 namespace {
@@ -13,6 +14,12 @@ namespace {
 std::string responseBody(int code) {
     return envelope("<ns1:sessioncloseResponse><returnCode>" + std::to_string(code) +
                     "</returnCode></ns1:sessioncloseResponse>");
+}
+
+// `body` in an answer whose first line is `statusLine`.
+std::string underStatusLine(const std::string& statusLine, const std::string& body) {
+    std::string bytes = httpResponse("200 OK", body);
+    return bytes.replace(0, bytes.find("\r\n"), statusLine);
 }
 
 TEST(HttpStatus, AcceptedStatusesAreReadAsSoap) {
@@ -72,6 +79,70 @@ TEST(HttpStatus, OtherStatusesAreHttpErrors) {
         EXPECT_EQ(fault.detail, c.detail);
         EXPECT_TRUE(reportShows(exchange.report(), fault));
     }
+}
+
+// Numbers the toolkit would take for a method of its own (above 2000), read
+// on (1000 to 1999), or cut to 16 bits (65736 reads as 200), lines that are
+// no status line, and no head at all: none is an answer the library reads,
+// whatever follows. The report names the status line.
+TEST(HttpStatus, LinesOutsideTheContractAreHttpErrors) {
+    const std::string response = responseBody(7);
+    const std::string page = "<html>busy</html>";
+    struct Case {
+        std::string statusLine;  // the answer's first line
+        std::string body;
+        int error;
+    };
+    std::vector<Case> cases;
+    for (const char* status : {"1000 X", "2001 X", "2500 Busy", "3000 X", "65535 X", "65736 OK"}) {
+        for (const std::string* body : {&response, &page})
+            cases.push_back({std::string("HTTP/1.1 ") + status, *body, SOAP_HTTP_ERROR});
+        cases.push_back({std::string("HTTP/1.1 ") + status, "", SOAP_HTTP_ERROR});
+    }
+    for (const char* line : {"POST /axis/services/sessionclose HTTP/1.1", "GET / HTTP/1.1", "HTTP/2 200 OK",
+                             "HTTP/1.1 20 OK", "HTTP/1.1 200OK", "HTTP/1.1  200 OK", "ICY 200 OK"})
+        cases.push_back({line, response, SOAP_HTTP_ERROR});
+    // Three digits, but no status the library reads: an interim answer
+    // where the final one belongs, or past the defined classes.
+    cases.push_back({"HTTP/1.1 101 Switching Protocols", response, 101});
+    cases.push_back({"HTTP/1.1 199 X", response, 199});
+    cases.push_back({"HTTP/1.1 600 X", response, 600});
+    cases.push_back({"HTTP/1.1 999 X", "", 999});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statusLine + (c.body.empty() ? ", no body" : ", then " + c.body.substr(0, 20)));
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(underStatusLine(c.statusLine, c.body))), c.error);
+        EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
+        const FaultFields fault = exchange.fault();
+        EXPECT_EQ(fault.string, "HTTP Error");
+        EXPECT_EQ(fault.detail, c.statusLine);
+        EXPECT_TRUE(reportShows(exchange.report(), fault));
+    }
+}
+
+TEST(HttpStatus, AnswerWithoutAHeadIsAnHttpError) {
+    const std::string fault12 = envelope(soap12Fault("SOAP-ENV:Receiver", "x:sub", "later"), "", soap12Namespace);
+    for (const std::string& bytes : {responseBody(7), "\r\n  " + responseBody(7), fault12}) {
+        SCOPED_TRACE(bytes.substr(0, 60));
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(bytes)), SOAP_HTTP_ERROR);
+        EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
+        const FaultFields fault = exchange.fault();
+        EXPECT_EQ(fault.string, "HTTP Error");
+        EXPECT_EQ(fault.detail, "the answer has no HTTP status line");
+        EXPECT_EQ(fault.subcode, std::nullopt) << "nothing of a fault in the body";
+        EXPECT_TRUE(reportShows(exchange.report(), fault));
+    }
+}
+
+TEST(HttpStatus, InterimAnswersBeforeTheAnswerArePassedOver) {
+    // Their headers are no part of the answer: a length there frames nothing.
+    ScriptedExchange exchange;
+    EXPECT_EQ(exchange.call(answer("HTTP/1.1 100 Continue\r\nContent-Length: 3\r\nContent-Type: application/dime\r\n\r\n" +
+                                   returnCodeAnswer(5))),
+              SOAP_OK)
+        << exchange.report();
+    EXPECT_EQ(exchange.returnCode, 5);
 }
 
 TEST(HttpStatus, CompressedBodyIsRefused) {

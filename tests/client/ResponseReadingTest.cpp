@@ -70,6 +70,21 @@ TEST(ResponseReading, ChildrenAndWhatFollowsTheResponse) {
         check(c);
 }
 
+TEST(ResponseReading, ReturnCodeHoldingAnElementIsNoInteger) {
+    const Case cases[] = {
+        {"element holding the number", ok(envelope(response(returnCode("<a>7</a>")))), SOAP_TYPE, 0, 1},
+        {"empty element, then the number", ok(envelope(response(returnCode("<a/>5")))), SOAP_TYPE, 0, 1},
+        {"the number, then an element", ok(envelope(response(returnCode("5<a/>")))), SOAP_TYPE, 0, 1},
+        {"white space, then an element", ok(envelope(response(returnCode(" \n <a/> ")))), SOAP_TYPE, 0, 1},
+        {"qualified, holding an element", ok(envelope(response("<ns1:returnCode><a>7</a></ns1:returnCode>"))),
+         SOAP_TYPE, 0, 1},
+        // A comment is no element.
+        {"a comment after the number", ok(envelope(response(returnCode("5<!-- five -->")))), SOAP_OK, 5, 1},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
 TEST(ResponseReading, Envelopes) {
     const Case cases[] = {
         {"SOAP 1.2", ok(envelope(response(returnCode("8")), "", soap12Namespace)), SOAP_OK, 8, 2},

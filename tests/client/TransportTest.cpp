@@ -1,5 +1,6 @@
 // The connection: nothing listening, peers that fall silent, hang up or
-// reset, and an answer arriving in pieces.
+// reset, an answer arriving in pieces, and where the answer ends as its
+// HTTP head frames it.
 
 #include "ScriptedExchange.h"
 
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace valdrin::test {
@@ -100,6 +102,102 @@ TEST(Transport, AnswerInPiecesIsReadWhole) {
     ScriptedExchange exchange;
     ASSERT_EQ(exchange.call(trickle(returnCodeAnswer(5), 1ms, 16)), SOAP_OK);
     EXPECT_EQ(exchange.returnCode, 5);
+}
+
+// An answer of `status` with `headers` (whole lines) before `body`.
+std::string framed(const std::string& headers, const std::string& body, const std::string& status = "200 OK") {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml; charset=utf-8\r\n" + headers +
+           "Connection: close\r\n\r\n" + body;
+}
+
+std::string contentLength(const std::string& value) { return "Content-Length: " + value + "\r\n"; }
+
+// `body` as one chunk, the last chunk, then `after`.
+std::string chunked(const std::string& body, const std::string& after = "") {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    return size + ("\r\n" + body + "\r\n0\r\n\r\n" + after);
+}
+
+TEST(Transport, AnswerEndsWhereItsHeadSays) {
+    const std::string body =
+        envelope("<ns1:sessioncloseResponse><returnCode>7</returnCode></ns1:sessioncloseResponse>");
+    const std::string length = contentLength(std::to_string(body.size()));
+    const std::string other = envelope("<ns1:sessioncloseResponse><returnCode>9</returnCode></ns1:sessioncloseResponse>");
+    // Where the announced bytes end, an envelope that could be read whole
+    // if the peer's further bytes counted.
+    const std::size_t prefix = body.find("7</returnCode>") + 1;
+    struct Case {
+        const char* name;
+        std::string answer;
+        int error;
+    };
+    const Case cases[] = {
+        {"the length exactly the envelope's", framed(length, body), SOAP_OK},
+        {"bytes after the announced ones", framed(length, body + "<junk>" + std::string(3000, 'j')), SOAP_OK},
+        {"another answer after the announced bytes", framed(length, body + httpResponse("200 OK", other)), SOAP_OK},
+        {"the same length twice", framed(length + length, body), SOAP_OK},
+        {"bytes after the last chunk", framed("Transfer-Encoding: chunked\r\n", chunked(body, "<junk/>")), SOAP_OK},
+        // An envelope cut short in a value ends as the connection's end
+        // does; 2.8 ends one cut short elsewhere with the HTTP status.
+        {"a length short of the envelope, the rest sent anyway",
+         framed(contentLength(std::to_string(prefix)), body), SOAP_EOF},
+        {"a length of 150 on a longer envelope", framed(contentLength("150"), body), 200},
+        {"a length of 0, an envelope sent anyway", framed(contentLength("0"), body), 200},
+        // 204 has no body, whatever follows its head.
+        {"204 with a response", framed(length, body, "204 No Content"), 204},
+        {"204 without a length, with a response", framed("", body, "204 No Content"), 204},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(c.answer)), c.error) << exchange.report();
+        EXPECT_EQ(exchange.returnCode, c.error == SOAP_OK ? 7 : ScriptedExchange::untouched);
+        if (c.error != SOAP_OK) {
+            EXPECT_TRUE(reportShows(exchange.report(), exchange.fault()));
+        }
+    }
+}
+
+TEST(Transport, FramingHeadsThatContradictThemselvesAreRefused) {
+    const std::string body = envelope("<ns1:sessioncloseResponse><returnCode>7</returnCode></ns1:sessioncloseResponse>");
+    const std::string size = std::to_string(body.size());
+    const std::string invalid = "invalid Content-Length";
+    struct Case {
+        const char* name;
+        std::string answer;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"two differing lengths", framed(contentLength(size) + contentLength("250"), body),
+         "differing Content-Length values"},
+        {"a length of 0, then another", framed(contentLength("0") + contentLength(size), body),
+         "differing Content-Length values"},
+        {"a length of -1", framed(contentLength("-1"), body), "invalid Content-Length"},
+        {"a signed length", framed(contentLength("+" + size), body), "invalid Content-Length"},
+        {"a list of lengths", framed(contentLength(size + ", " + size), body), "invalid Content-Length"},
+        {"a length with text after it", framed(contentLength(size + "abc"), body), "invalid Content-Length"},
+        {"a hexadecimal length", framed(contentLength("0x10"), body), "invalid Content-Length"},
+        {"an empty length", framed(contentLength(""), body), "invalid Content-Length"},
+        {"a length and chunks", framed(contentLength(size) + "Transfer-Encoding: chunked\r\n", chunked(body)),
+         "both Content-Length and Transfer-Encoding"},
+        {"chunks and a length", framed("Transfer-Encoding: chunked\r\n" + contentLength(size), chunked(body)),
+         "both Content-Length and Transfer-Encoding"},
+        {"a coding other than chunked", framed("Transfer-Encoding: gzip, chunked\r\n", chunked(body)),
+         "a Transfer-Encoding other than chunked"},
+        {"an error status with an invalid length", framed(contentLength("-1"), "<html/>", "404 Not Found"),
+         "invalid Content-Length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(c.answer)), SOAP_HTTP_ERROR);
+        EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
+        const FaultFields fault = exchange.fault();
+        EXPECT_EQ(fault.string, "HTTP Error");
+        EXPECT_EQ(fault.detail, c.detail);
+        EXPECT_TRUE(reportShows(exchange.report(), fault));
+    }
 }
 
 }  // namespace

@@ -116,6 +116,38 @@ TEST_F(AnswerReading, ReturnCodeValues) {
          untouched, typeMismatch},
         {"typed long", okResponse("<returnCode" + xsi + xsd + " xsi:type=\"xsd:long\">5</returnCode>"), untouched,
          typeMismatch},
+        {"holding an element", okResponse(returnCode("<a>7</a>")), untouched, invalidValue},
+        {"holding an empty element, then the number", okResponse(returnCode("<a/>5")), untouched, invalidValue},
+    };
+    check(cases);
+}
+
+// What a host sees of answers outside HTTP's framing or the statuses the
+// library reads: a failure with the status line, or the framing's fault.
+TEST_F(AnswerReading, HeadsOutsideTheContractFail) {
+    const std::string body = envelope(response(returnCode("7")));
+    const std::string head = "Content-Type: text/xml\r\nConnection: close\r\n";
+    const auto withLength = [&](const std::string& lengths, const std::string& status = "200 OK") {
+        return "HTTP/1.1 " + status + "\r\n" + head + lengths + "\r\n" + body;
+    };
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const Case cases[] = {
+        {"3000 without a body", "HTTP/1.1 3000 X\r\n\r\n", untouched, "\"HTTP Error\"\nDetail: HTTP/1.1 3000 X"},
+        {"2500 with a page", "HTTP/1.1 2500 Busy\r\n" + head + "\r\n<html>busy</html>", untouched,
+         "Detail: HTTP/1.1 2500 Busy"},
+        {"1000 with a response", "HTTP/1.1 1000 X\r\n" + head + "\r\n" + body, untouched, "Detail: HTTP/1.1 1000 X"},
+        {"65736 with a response", "HTTP/1.1 65736 OK\r\n" + head + "\r\n" + body, untouched,
+         "Detail: HTTP/1.1 65736 OK"},
+        {"a request line", "POST / HTTP/1.1\r\n" + head + "\r\n" + body, untouched, "Detail: POST / HTTP/1.1"},
+        {"no head", body, untouched, "\"HTTP Error\"\nDetail: the answer has no HTTP status line"},
+        {"a length of 150 on a longer envelope", withLength("Content-Length: 150\r\n"), untouched, "HTTP 200 OK"},
+        {"differing lengths", withLength(length + "Content-Length: 250\r\n"), untouched,
+         "differing Content-Length values"},
+        {"a length of -1", withLength("Content-Length: -1\r\n"), untouched, "invalid Content-Length"},
+        {"204 with a response", withLength(length, "204 No Content"), untouched, "HTTP 204 No Content"},
+        {"a length beyond the limit", withLength("Content-Length: 131070\r\n", "404 Not Found"), untouched,
+         "\"Answer too long\""},
+        {"the length exactly the envelope's, bytes after", withLength(length) + "<junk>", 7, nullptr},
     };
     check(cases);
 }

@@ -204,6 +204,20 @@ Reply answerBeforeTheRequest() {
     return reply;
 }
 
+// A 401 or 407 whose challenge fills the toolkit's 8 KiB header line to its
+// last character, the value's one (the line ends in LF alone, which the
+// toolkit takes; a CR would not fit).
+Reply challengeAtTheEndOfALongLine(const std::string& header, const std::string& status) {
+    return answer("HTTP/1.1 " + status + "\r\n" + header + ":" + std::string(8191 - header.size() - 2, ' ') + "x\n" +
+                  "Content-Length: 0\r\nConnection: close\r\n\r\n");
+}
+
+// An error status announcing 128 KiB with a few bytes sent: the toolkit
+// would take the size for the body's before any of it came.
+Reply errorStatusAnnouncingMore() {
+    return answer("HTTP/1.1 404 Not Found\r\nContent-Length: 131070\r\nConnection: close\r\n\r\nx");
+}
+
 struct HostileCase {
     const char* name;
     std::function<Reply()> reply;
@@ -307,6 +321,11 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         {"chunk size overflowing", chunkSizeThatOverflows, 1},
         {"reset in the body", resetInTheBody, 1},
         {"random bytes", randomBytes, 1},
+        // A challenge the library never answers is not read.
+        {"8 KiB WWW-Authenticate", [] { return challengeAtTheEndOfALongLine("WWW-Authenticate", "401 X"); }, 1},
+        {"8 KiB Proxy-Authenticate",
+         [] { return challengeAtTheEndOfALongLine("Proxy-Authenticate", "407 Proxy Authentication Required"); }, 1},
+        {"404 announcing 128 KiB", errorStatusAnnouncingMore, 1},
         // Nothing in HTTP lets a client tell an early answer from a prompt one.
         {"answer before the request", answerBeforeTheRequest, 0},
     };

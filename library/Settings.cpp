@@ -7,6 +7,10 @@ namespace valdrin {
 
 Settings settingsOf(const platform::ProfileSection& section) {
     Settings settings;
+    if (!section.problem().empty()) {
+        settings.problem = "Valdrin.ini " + section.problem();
+        return settings;
+    }
     settings.timeout = section.readInt("TIMEOUT", 0);
     settings.user = section.readCharacters("USER");
     // The bytes are made where they stay: no copy of the password is left

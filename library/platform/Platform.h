@@ -76,7 +76,13 @@ class ProfileSection {
     // empty, or an empty text when it can.
     std::string readBytes(const char* key, std::string& bytes) const;
 
+    // Why the file could not be read whole (POSIX: a read failed), so that
+    // the section read is not the file's; empty when it could, or when the
+    // file or the section is missing.
+    const std::string& problem() const { return problem_; }
+
   private:
+    std::string problem_;
 #ifdef _WIN32
     std::wstring entries_;  // "name=value" texts, each ended by NUL
 #else

@@ -5,6 +5,7 @@
 #include "ValueCharacters.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -57,12 +58,13 @@ struct WipedText {
     ~WipedText() { wipe(text); }
 };
 
-// The file's bytes; empty when it cannot be read (a directory opens, then
-// reads as nothing). The file holds the password: it is read straight into
-// the result, without stdio's buffer, and a buffer outgrown is wiped. A
-// settings file fits the first buffer: one read takes it and one more
-// finds its end.
-std::string readContents(const std::string& path) {
+// The file's bytes; empty when it cannot be opened (a directory opens, then
+// reads as nothing). A read that fails part way leaves them empty too, with
+// the reason in `problem`: what came before it is not the file. The file
+// holds the password: it is read straight into the result, without stdio's
+// buffer, and a buffer outgrown is wiped. A settings file fits the first
+// buffer: one read takes it and one more finds its end.
+std::string readContents(const std::string& path, std::string& problem) {
     const OpenFile file(path);
     if (!file.isOpen())
         return {};
@@ -78,6 +80,11 @@ std::string readContents(const std::string& path) {
             wipe(larger.text);
         }
         const ssize_t n = file.read(contents.text.data() + filled, contents.text.size() - filled);
+        if (n == -1 && errno != EISDIR) {
+            char text[128];
+            problem = std::string("could not be read (") + strerror_r(errno, text, sizeof text) + ")";
+            return {};
+        }
         if (n <= 0)
             break;
         filled += static_cast<std::size_t>(n);
@@ -95,7 +102,7 @@ std::string readContents(const std::string& path) {
 // The file is read once and its section parsed once; each lookup then only
 // goes through the section's entries.
 ProfileSection::ProfileSection(const std::string& path, const char* section)
-    : contents_(readContents(path)), entries_(profileEntries(contents_, section)) {}
+    : contents_(readContents(path, problem_)), entries_(profileEntries(contents_, section)) {}
 
 ProfileSection::~ProfileSection() { wipe(contents_); }
 

@@ -1,12 +1,14 @@
 // Linux: one call of the loaded library with each of its allocations, and
-// each of its system calls, failing in turn. The rows come from counting the
-// calls of an undisturbed call first. Every row must leave the host alive,
-// no descriptor open and nothing the call allocated live, within TIMEOUT;
-// the peer must only ever read the undisturbed request; and the call either
-// succeeds with the service's code or fails cleanly: result 1, returnCode
-// untouched, a report (for memory: out of memory). A signal's interruption
-// (EINTR) of a wait, a send, a receive or the settings file's open or read
-// must not end the call.
+// each of its system calls, failing in turn, against a peer that answers and
+// against one that sends a fault repeating the secrets. The rows come from
+// counting the calls of an undisturbed call first. Every row must leave the
+// host alive, no descriptor open and nothing the call allocated live, within
+// TIMEOUT; the peer must only ever read the undisturbed request; no secret
+// may be printed; and the call either succeeds with the service's code or
+// fails cleanly: result 1, returnCode untouched, a report (for memory where
+// the peer answered: out of memory). A signal's interruption (EINTR) of a
+// wait, a send, a receive or the settings file's open or read changes
+// nothing of the call.
 
 #include "HostProcess.h"
 #include "Messages.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +38,24 @@ constexpr auto callBound = std::chrono::seconds(timeoutSeconds + 2);
 constexpr auto hostDeadline = 60s;
 constexpr int untouched = 4242;  // the host's integer before the call
 constexpr int servicesCode = 7;
+const std::string password = "wonderland";
+const std::string encodedPassword = "d29uZGVybGFuZA==";
+
+// What the peer does, and what the undisturbed call then gives.
+struct Scenario {
+    const char* name;
+    std::string answer;
+    int result;
+};
+
+const Scenario scenarios[] = {
+    {"an answer", returnCodeAnswer(servicesCode), 0},
+    {"a fault repeating the secrets",
+     httpResponse("500 Internal Server Error",
+                  envelope(soap11Fault("SOAP-ENV:Client", "you sent " + encodedPassword + ", that is " + password,
+                                       "<echo>" + password + "</echo>"))),
+     1},
+};
 
 // How each counted function is made to fail: EINTR where it may wait, and an
 // error that fits it otherwise; an allocation just fails.
@@ -94,8 +115,8 @@ class FaultTable : public ::testing::Test {
         library_ = dir_.path() / built.filename();
         std::filesystem::copy_file(built, library_);
         dir_.write("Valdrin.ini", "[CFG]\nTIMEOUT=" + std::to_string(timeoutSeconds) +
-                                      "\nUSER=alice\nPASSWORD=wonderland\n");
-        peer_.respondWith([](const std::string&) { return answer(returnCodeAnswer(servicesCode)); });
+                                      "\nUSER=alice\nPASSWORD=" + password + "\n");
+        peer_.respondWith([this](const std::string&) { return answer(scenarios[scenario_].answer); });
     }
 
     HostRun runHost(const Row& row) {
@@ -118,17 +139,20 @@ class FaultTable : public ::testing::Test {
         return run;
     }
 
+    void checkRows(const Scenario& scenario);
+
     TempDir dir_;
     std::filesystem::path library_;
+    std::atomic<std::size_t> scenario_{0};  // set while no host runs
     ScriptedPeer peer_{servicePort};
 };
 
-TEST_F(FaultTable, EveryAllocationAndSystemCallOfACallFailingInTurn) {
+void FaultTable::checkRows(const Scenario& scenario) {
     HostRun counting = runHost({});
     ASSERT_TRUE(counting.end.exited && counting.end.exitCode == 0) << counting.report;
-    ASSERT_EQ(counting.line["warm"], 0) << counting.report;
-    ASSERT_EQ(counting.line["result"], 0) << counting.report;
-    ASSERT_EQ(counting.line["returnCode"], servicesCode);
+    ASSERT_EQ(counting.line["warm"], scenario.result) << counting.report;
+    ASSERT_EQ(counting.line["result"], scenario.result) << counting.report;
+    ASSERT_EQ(counting.line["returnCode"], scenario.result == 0 ? servicesCode : untouched);
     ASSERT_EQ(counting.line["live"], 0) << "the undisturbed call leaves blocks allocated";
     ASSERT_EQ(counting.line["fds_after"], counting.line["fds_before"]);
     ASSERT_EQ(counting.requests.size(), 2u);
@@ -138,7 +162,7 @@ TEST_F(FaultTable, EveryAllocationAndSystemCallOfACallFailingInTurn) {
         ASSERT_GT(counting.line[std::string("calls_") + kind], 0) << kind << " is not seen: the table would miss it";
 
     std::vector<Row> rows;
-    std::printf("an undisturbed call:");
+    std::printf("%s, an undisturbed call:", scenario.name);
     const std::string callsKey = "calls_";
     for (const auto& [key, calls] : counting.line) {
         if (key.compare(0, callsKey.size(), callsKey) != 0 || calls == 0)
@@ -168,22 +192,35 @@ TEST_F(FaultTable, EveryAllocationAndSystemCallOfACallFailingInTurn) {
         EXPECT_LE(line["ms"], std::chrono::milliseconds(callBound).count());
         for (const std::string& request : run.requests)
             EXPECT_EQ(request, expectedRequest) << "the peer read another request";
+        for (const std::string& secret : {password, encodedPassword})
+            EXPECT_EQ(run.report.find(secret), std::string::npos) << "a secret printed: " << run.report;
+        if (mustSurvive(row.function, row.error)) {
+            EXPECT_EQ(line["result"], scenario.result) << "an interruption changed the call: " << run.report;
+            EXPECT_EQ(run.report, counting.report);
+        }
         if (line["result"] == 0) {
             EXPECT_EQ(line["returnCode"], servicesCode);
             EXPECT_EQ(run.report, "");
             EXPECT_EQ(run.requests.size(), 2u) << "a success without the request";
         } else {
-            EXPECT_FALSE(mustSurvive(row.function, row.error)) << "an interruption ended the call: " << run.report;
             EXPECT_EQ(line["result"], 1);
             EXPECT_EQ(line["returnCode"], untouched);
             EXPECT_NE(run.report, "") << "a failed call writes its report";
-            if (row.function == "allocation") {
+            if (row.function == "allocation" && scenario.result == 0) {
                 EXPECT_NE(run.report.find("ut of memory"), std::string::npos) << run.report;
             }
         }
         std::printf("%-26s %6lld %5lld  %s\n", row.name().c_str(), line["result"], line["ms"],
                     firstLine(run.report).c_str());
         std::fflush(stdout);
+    }
+}
+
+TEST_F(FaultTable, EveryAllocationAndSystemCallOfACallFailingInTurn) {
+    for (std::size_t at = 0; at < std::size(scenarios); ++at) {
+        SCOPED_TRACE(scenarios[at].name);
+        scenario_ = at;
+        checkRows(scenarios[at]);
     }
 }
 

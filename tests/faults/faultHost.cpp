@@ -7,7 +7,7 @@
 // and how often each counted function was called (calls_<name>).
 //
 // usage: faultHost <library> <resultFile> <reportFile> [<function> <nth> <errno>]
-// The library's reports on stderr go to <reportFile>.
+// What the call under test writes to stderr goes to <reportFile>.
 
 #include "FaultInjection.h"
 #include "LoadedExport.h"
@@ -35,14 +35,19 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
+// stderr into `file`, anew, unbuffered as stderr is by default: its first
+// report allocates nothing.
+bool reportTo(const char* file) {
+    return std::freopen(file, "w", stderr) && std::setvbuf(stderr, nullptr, _IONBF, 0) == 0;
+}
+
 int main(int argc, char** argv) {
     using namespace valdrin::test;
     if (argc != 4 && argc != 7) {
         std::fprintf(stderr, "usage: %s <library> <resultFile> <reportFile> [<function> <nth> <errno>]\n", argv[0]);
         return 2;
     }
-    // Unbuffered, as stderr is by default: its first report allocates nothing.
-    if (!std::freopen(argv[3], "w", stderr) || std::setvbuf(stderr, nullptr, _IONBF, 0) != 0)
+    if (!reportTo(argv[3]))
         return 2;
     const CloseTramok closeTramok = loadExport(argv[1]);
     if (!closeTramok) {
@@ -51,7 +56,8 @@ int main(int argc, char** argv) {
     }
     int warmCode = 4242;
     const int warmResult = closeTramok(&warmCode);
-    std::fflush(stderr);
+    if (!reportTo(argv[3]))  // what the call under test writes, alone
+        return 2;
 
     const char* function = argc == 7 ? argv[4] : nullptr;
     const long nth = argc == 7 ? std::strtol(argv[5], nullptr, 10) : 0;

@@ -75,7 +75,7 @@ static void forgetLive(void* block) {
 /* While dlsym finds the next malloc, what it allocates comes from here. */
 static _Alignas(max_align_t) unsigned char bootstrap[4096];
 static size_t bootstrapUsed;
-static int resolving;
+static atomic_int resolving;  /* seen by the calls dlsym makes back into this file */
 
 static int fromBootstrap(const void* block) {
     return (const unsigned char*)block >= bootstrap && (const unsigned char*)block < bootstrap + sizeof bootstrap;
@@ -155,8 +155,9 @@ void* realloc(void* block, size_t size) {
     return moved;
 }
 
+/* What dlsym frees while it finds the next free is left. */
 void free(void* block) {
-    if (!block || fromBootstrap(block))
+    if (!block || fromBootstrap(block) || resolving)
         return;
     NEXT(free);
     forgetLive(block);

@@ -40,7 +40,8 @@ else()
     set(wiping_free ${PROJECT_SOURCE_DIR}/library/platform/posix/WipingFree.cpp)
 endif()
 add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp ${wiping_free}
-    ${PROJECT_SOURCE_DIR}/library/platform/WipingObjects.cpp)
+    ${PROJECT_SOURCE_DIR}/library/platform/WipingObjects.cpp
+    ${PROJECT_SOURCE_DIR}/library/AllocationRecord.cpp)
 target_include_directories(gsoap_runtime PUBLIC ${GSOAP_SOURCE_DIR})
 target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES SOAP_PTRHASH=32 SOAP_IDHASH=19
     SOAP_MAXALLOCSIZE=131072 SOAP_BUFLEN=4096)
@@ -56,6 +57,10 @@ target_link_libraries(valdrin_wipe PRIVATE valdrin_warnings)
 set(GSOAP_CODE_OPTIONS -w -include ${PROJECT_SOURCE_DIR}/library/platform/WipingObjects.h)
 # Third-party code: built as shipped, its warnings are not ours to fix.
 set_source_files_properties(${GSOAP_SOURCE_DIR}/stdsoap2.cpp PROPERTIES COMPILE_OPTIONS "${GSOAP_CODE_OPTIONS}")
+# Each allocation the runtime could not make is recorded for the context's
+# AllocationRecord, where it has one (library/AllocationRecord.h).
+set_property(SOURCE ${GSOAP_SOURCE_DIR}/stdsoap2.cpp APPEND PROPERTY
+    COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/library/platform/RecordingMalloc.h")
 target_link_libraries(gsoap_runtime PUBLIC valdrin_wipe PRIVATE valdrin_warnings)
 if(WIN32)
     target_link_libraries(gsoap_runtime PUBLIC ws2_32)

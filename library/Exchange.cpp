@@ -19,6 +19,8 @@ namespace valdrin {
 static_assert(SOAP_MAXALLOCSIZE == 2 * maxAnswerBytes, "the runtime's allocation cap follows the answer limit");
 
 Exchange::Exchange(const Settings& settings) {
+    if (!allocations_.attach(proxy_))
+        throw std::bad_alloc();
     try {
         request_.userName = settings.user;
         password_ = settings.password;
@@ -72,6 +74,11 @@ int Exchange::run(int& returnCode) {
     // before sending them.
     proxy_.omode = (proxy_.omode & ~SOAP_IO) | SOAP_IO_STORE;
     const int error = proxy_.sessionclose(&request_, &response_);
+    if (lackedMemory()) {
+        // Whatever the runtime went on to make without that memory.
+        soap_closesock(&proxy_);
+        return proxy_.error = SOAP_EOM;
+    }
     if (received_ > maxAnswerBytes) {
         // Whatever the toolkit made of the input cut short there.
         soap_closesock(&proxy_);
@@ -109,6 +116,8 @@ SOAP_SOCKET Exchange::open(soap* context, const char*, const char* host, int por
 // final callback), its pieces are gathered to go out together.
 int Exchange::send(soap* context, const char* data, std::size_t size) {
     Exchange& self = of(context);
+    if (self.lackedMemory())
+        return SOAP_EOM;  // the request may lack what could not be allocated
     if ((context->omode & SOAP_IO) == SOAP_IO_STORE && size <= sizeof self.gathered_ - self.gatheredBytes_) {
         std::memcpy(self.gathered_ + self.gatheredBytes_, data, size);
         self.gatheredBytes_ += size;
@@ -124,6 +133,8 @@ int Exchange::sendGathered(soap* context) { return of(context).flushGathered(*co
 int Exchange::flushGathered(soap& context) {
     const std::size_t size = gatheredBytes_;
     gatheredBytes_ = 0;
+    if (lackedMemory())
+        return SOAP_EOM;
     return size ? connection_->send(context, gathered_, size) : SOAP_OK;
 }
 

@@ -5,6 +5,7 @@
 // Everything of the exchange lives in this object, which the toolkit's
 // callbacks reach through the context's user pointer.
 
+#include "AllocationRecord.h"
 #include "AnswerHead.h"
 #include "Connection.h"
 #include "Settings.h"
@@ -50,8 +51,12 @@ class Exchange {
 
     // Sends the request and reads the answer. Returns SOAP_OK with the
     // service's returnCode in `returnCode`, or the toolkit's error code, with
-    // `returnCode` untouched.
+    // `returnCode` untouched. A run in which the runtime could not allocate
+    // memory fails with SOAP_EOM, even where the runtime carried on, and
+    // sends nothing from then on.
     int run(int& returnCode);
+    // Whether the runtime could not allocate memory for the exchange.
+    bool lackedMemory() const { return allocations_.failed(); }
 
     // The toolkit's report of a failed run, with the password and its Base64
     // form masked; empty after success.
@@ -75,6 +80,8 @@ class Exchange {
     int refuseHead(soap& context, const HeadRefusal& refusal);
     void frameBody(soap& context, int status);
 
+    // Outlives the context, which reports to it until its end.
+    AllocationRecord allocations_;
     scloseSOAPProxy proxy_;
     _ns1__sessionclose request_;  // wipes its strings as it goes
     _ns1__sessioncloseResponse response_;

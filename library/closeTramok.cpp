@@ -35,6 +35,8 @@ int closeSession(int& returnCode) {
     const auto exchange = std::make_unique<valdrin::Exchange>(settings);
     if (exchange->run(returnCode) == SOAP_OK)
         return 0;
+    if (exchange->lackedMemory())
+        throw std::bad_alloc();
     valdrin::writeReport(exchange->report());
     return 1;
 }

@@ -1,9 +1,10 @@
 #include "WipingObjects.h"
-
-#include <cstdlib>
+#include "RecordingMalloc.h"
 
 namespace valdrin::platform {
 
-void* allocateObjects(soap*, std::size_t size) { return std::malloc(size); }
+// Recorded as the runtime's own allocations are: an object the toolkit
+// could not make fails the call, whatever the toolkit makes of it.
+void* allocateObjects(soap* context, std::size_t size) { return allocateRecorded(context, size); }
 
 }  // namespace valdrin::platform

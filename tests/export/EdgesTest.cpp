@@ -118,5 +118,21 @@ TEST(Edges, TinyNegativeTimeoutsEndASilentPeersCallAtOnce) {
     }
 }
 
+TEST(Edges, ANegativeTimeoutBoundsATricklingPeer) {
+    // A tenth of a second for each wait, which a byte every 50 ms never
+    // outlasts: the transfer as a whole is bounded, rounded up to a second,
+    // where the whole answer would take some twenty.
+    ScriptedPeer peer(servicePort);
+    peer.enqueue(trickle(returnCodeAnswer(servicesCode), 50ms));
+    InstalledLibrary library(config("-100000"));
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = library.close(untouched);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.returnCode, untouched);
+    EXPECT_NE(outcome.report, "");
+    EXPECT_LT(took, 3s) << outcome.report;
+}
+
 }  // namespace
 }  // namespace valdrin::test

@@ -155,4 +155,22 @@ TEST(Secrets, EchoesInAnyXmlFormAreMaskedInEveryField) {
             }
 }
 
+// The matcher follows the ways a match may go on from one place, and masks
+// the rest of the field once they are more than it can follow: here a
+// password split after its first character by more ends and openings of
+// CDATA sections (as text, so that the field holds them) than that.
+TEST(Secrets, AnEchoWithMoreWaysToMatchThanFollowedShowsNothingOfIt) {
+    std::string boundaries;
+    for (int i = 0; i < 12; ++i)
+        boundaries += "]]&gt;&lt;![CDATA[";
+    const std::string echo = password.substr(0, 1) + boundaries + password.substr(1);
+    InstalledLibrary library("[CFG]\nUSER=alice\nPASSWORD=" + password + "\n");
+    ScriptedPeer peer(3738);
+    peer.enqueue(answer(httpResponse("500 Internal Server Error",
+                                     envelope(soap11Fault("SOAP-ENV:Client", "bad password " + echo)))));
+    const Outcome outcome = library.close();
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_EQ(outcome.report, "SOAP 1.1 fault SOAP-ENV:Client [no subcode]\n\"bad password ***\"\nDetail: [no detail]\n");
+}
+
 }  // namespace

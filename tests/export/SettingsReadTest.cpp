@@ -4,6 +4,7 @@
 // while it waits leaves no descriptor behind, and a FIFO that gives more
 // than a settings file may hold is read no further.
 
+#include "CallingThread.h"
 #include "InstalledLibrary.h"
 #include "Messages.h"
 #include "OutputCapture.h"
@@ -39,52 +40,6 @@ std::string sentUser(const ScriptedPeer& peer) {
     const auto from = start + std::string("<userName>").size();
     return body.substr(from, body.find("</userName>", from) - from);
 }
-
-// One call of the export on a thread of its own, which can be signalled and
-// cancelled.
-class CallingThread {
-  public:
-    explicit CallingThread(const InstalledLibrary& library) : library_(library) {
-        pthread_create(&thread_, nullptr, &CallingThread::run, this);
-        while (!id_)
-            std::this_thread::yield();
-    }
-    // A test that failed half-way leaves no thread behind.
-    ~CallingThread() {
-        if (joined_)
-            return;
-        pthread_cancel(thread_);
-        join();
-    }
-    CallingThread(const CallingThread&) = delete;
-    CallingThread& operator=(const CallingThread&) = delete;
-
-    pid_t id() const { return id_; }
-    pthread_t handle() const { return thread_; }
-    // Joins the thread; whether it ended by cancellation.
-    bool join() {
-        void* value = nullptr;
-        pthread_join(thread_, &value);
-        joined_ = true;
-        return value == PTHREAD_CANCELED;
-    }
-    int result() const { return result_; }
-
-  private:
-    static void* run(void* argument) {
-        auto* self = static_cast<CallingThread*>(argument);
-        self->id_ = gettid();
-        int returnCode = 0;
-        self->result_ = self->library_.call(&returnCode);
-        return nullptr;
-    }
-
-    const InstalledLibrary& library_;
-    pthread_t thread_{};
-    std::atomic<pid_t> id_{0};
-    int result_ = -1;
-    bool joined_ = false;
-};
 
 // Descriptors of this process open on `file`.
 int descriptorsOn(const fs::path& file) {
@@ -144,34 +99,6 @@ TEST_F(SettingsRead, AThreadCancelledWhileItReadsLeavesNoDescriptor) {
     const Outcome outcome = library.close();
     EXPECT_EQ(outcome.result, 0) << outcome.report;
     EXPECT_EQ(sentUser(peer), "alice");
-}
-
-std::atomic<int> signalsHandled{0};
-
-// SIGUSR1 counted in `signalsHandled`, without SA_RESTART: a system call it
-// interrupts fails with EINTR. The disposition before comes back after.
-class InterruptingSignal {
-  public:
-    InterruptingSignal() {
-        struct sigaction counting {};
-        signalsHandled = 0;
-        counting.sa_handler = [](int) { ++signalsHandled; };
-        sigemptyset(&counting.sa_mask);
-        counting.sa_flags = 0;
-        sigaction(SIGUSR1, &counting, &previous_);
-    }
-    ~InterruptingSignal() { sigaction(SIGUSR1, &previous_, nullptr); }
-    InterruptingSignal(const InterruptingSignal&) = delete;
-    InterruptingSignal& operator=(const InterruptingSignal&) = delete;
-
-  private:
-    struct sigaction previous_ {};
-};
-
-// The handler has run `count` times: the thread's wait was interrupted.
-void awaitSignals(int count) {
-    while (signalsHandled < count)
-        std::this_thread::yield();
 }
 
 TEST_F(SettingsRead, SignalsWhileTheFileIsOpenedAndReadLoseNothing) {

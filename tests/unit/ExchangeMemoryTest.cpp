@@ -1,8 +1,11 @@
 // No copy of a secret is freed unwiped when making the exchange fails for
-// want of memory part way, after the secrets were copied into it.
+// want of memory part way, after the secrets were copied into it, nor when
+// the tool (valdrin-close --check) inspects the settings file.
 
 #include "Base64.h"
 #include "Exchange.h"
+#include "SettingsFile.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,21 @@ TEST(ExchangeMemory, NoSecretIsFreedUnwipedWhenMakingTheExchangeFails) {
     }
     watched[0] = watched[1] = nullptr;
     EXPECT_TRUE(made);
+}
+
+TEST(ExchangeMemory, TheToolsInspectionOfTheSettingsFreesNoSecretUnwiped) {
+    const std::string password = "a password of some length, as the tool shows it";
+    valdrin::test::TempDir dir;
+    const std::string file = dir.write("Valdrin.ini", "[CFG]\nUSER=alice\nPASSWORD=" + password + "\n").string();
+    watched[0] = &password;
+    bool read = false;
+    {
+        const valdrin::SettingsInspection inspection = valdrin::inspectSettings(file);
+        read = inspection.password.text == password && inspection.values.password == password;
+    }
+    watched[0] = nullptr;
+    EXPECT_TRUE(read);
+    EXPECT_EQ(secretsFreed.exchange(0), 0) << "a secret was freed unwiped";
 }
 
 }  // namespace

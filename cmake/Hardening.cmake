@@ -23,6 +23,11 @@ else()
     add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         add_link_options(-Wl,--high-entropy-va)
+    else()
+        # No exception handler on the fs:[0] chain lies in our binaries (32-bit
+        # GCC unwinds with DWARF tables), so none may ever be run from them:
+        # the loader's answer to SafeSEH, which GNU ld cannot write.
+        add_link_options(-Wl,--no-seh)
     endif()
 endif()
 add_compile_options(${valdrin_hardening_flags})

@@ -1,8 +1,10 @@
 # The hardening every binary of the project is built with, the toolkit's
 # runtime included: stack protection, fortified C library calls, control-flow
 # protection and stack-clash probes, and read-only relocations bound at load
-# on Linux; stack protection (its runtime linked statically, like the rest)
-# and the address-space and execution protections on Windows.
+# on Linux; stack protection (its runtime linked statically, like the rest),
+# the address-space and execution protections and, on 32-bit, the mark that
+# no SEH handler lies in the binary on Windows. No Control Flow Guard: the
+# MinGW-w64 GCC and ld cannot make it.
 include(CheckCXXCompilerFlag)
 
 set(valdrin_hardening_flags -fstack-protector-strong)
@@ -23,6 +25,11 @@ else()
     add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         add_link_options(-Wl,--high-entropy-va)
+    else()
+        # No exception handler on the fs:[0] chain lies in our binaries (32-bit
+        # GCC unwinds with DWARF tables), so none may ever be run from them:
+        # the loader's answer to SafeSEH, which GNU ld cannot write.
+        add_link_options(-Wl,--no-seh)
     endif()
 endif()
 add_compile_options(${valdrin_hardening_flags})

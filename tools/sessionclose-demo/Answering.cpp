@@ -34,7 +34,7 @@ int parseHttpHead(struct soap* context) {
     constexpr unsigned long long largestDrained = 1 << 20;
     if (context->length <= largestDrained)
         soap_http_skip_body(context);
-    logNotFound(context->path);
+    logNotFound(peerOf(context->socket), context->path);
     return 404;
 }
 
@@ -63,7 +63,7 @@ int scloseSOAPService::sessionclose(_ns1__sessionclose* request, _ns1__sessioncl
 
     const demo::Verdict verdict = answering.users->judge(request->userName, decoded ? &password : nullptr);
     if (!answering.quiet)
-        demo::logAnswer(request->userName, verdict);
+        demo::logAnswer(demo::peerOf(socket), request->userName, verdict);
     if (verdict.kind == demo::Verdict::Fault) {
         const std::string reason = "session of " + request->userName + " cannot be closed";
         return soap_receiverfault(reason.c_str(), "refused by --fail-user");

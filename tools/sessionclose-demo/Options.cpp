@@ -11,8 +11,9 @@ const char usageText[] =
     "http://127.0.0.1:PORT/axis/services/sessionclose (other paths get 404).\n"
     "Prints \"listening on 127.0.0.1:PORT\" once it accepts connections and\n"
     "\"service namespace URI\" (the one this build answers in), then one line per\n"
-    "request: the user name and its returnCode or \"fault\", or why the request\n"
-    "was refused (another path, another namespace, not SOAP). Never a password.\n"
+    "request: its time (UTC) and the client's address:port, then the user name\n"
+    "and its returnCode or \"fault\", or why the request was refused (another\n"
+    "path, another namespace, not SOAP). Never a password.\n"
     "Stops on SIGTERM or SIGINT.\n"
     "\n"
     "  --port N                   port to listen on (default 3738; 0 picks a free one)\n"
@@ -26,6 +27,7 @@ const char usageText[] =
     "  --io-timeout SECONDS       limit of each send or receive wait (default 5)\n"
     "  --quiet                    no line per answered request (refusals are\n"
     "                             still shown)\n"
+    "  --version                  prints this program's version\n"
     "  -h, --help                 this text\n"
     "\n"
     "exit status: 0 stopped by SIGTERM or SIGINT, 1 cannot listen on the port,\n"
@@ -51,6 +53,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         const std::string option = argv[i];
         if (option == "-h" || option == "--help") {
             options.help = true;
+            continue;
+        }
+        if (option == "--version") {
+            options.version = true;
             continue;
         }
         if (option == "--quiet") {

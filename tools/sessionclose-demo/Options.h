@@ -14,6 +14,7 @@ struct Options {
     int ioTimeout = 5;     // seconds a connection may stall on one send or receive
     bool quiet = false;    // no line per answered request
     bool help = false;
+    bool version = false;
     UserTable users;
 };
 

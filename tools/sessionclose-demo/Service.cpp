@@ -27,6 +27,7 @@ int Service::dispatch() {
 
 int Service::serve() {
     unknownElement_.clear();
+    const std::string peer = peerOf(socket);  // the connection may be closed once served
     const int served = scloseSOAPService::serve();
     // A request that is not SOAP ends the service's reading with an error of
     // SOAP_STOP or above: the connection is closed without an answer.
@@ -45,7 +46,7 @@ int Service::serve() {
     if (!unknownElement_.empty())
         reason = "the request is " + unknownElement_ + ", not {" + serviceNamespace(*this) +
                  "}sessionclose (a client built with another service namespace?): " + reason;
-    logRefusal(error, reason);
+    logRefusal(peer, error, reason);
     return served;
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -42,11 +43,14 @@ bool UserTable::addEntry(const std::string& entry, std::string& error) {
 }
 
 bool UserTable::addFile(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
+    const auto cannotRead = [&] {
+        error = "cannot read " + path + ": " + (errno ? std::strerror(errno) : "read error");
         return false;
-    }
+    };
+    errno = 0;
+    std::ifstream in(path);
+    if (!in)
+        return cannotRead();
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')
@@ -62,6 +66,8 @@ bool UserTable::addFile(const std::string& path, std::string& error) {
         }
         add(name, password, value);
     }
+    if (in.bad())  // e.g. a directory, which opens but cannot be read
+        return cannotRead();
     return true;
 }
 

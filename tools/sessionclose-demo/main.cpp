@@ -6,6 +6,8 @@
 #include "Options.h"
 #include "Service.h"
 
+#include "Valdrin.h"
+
 #include "soapscloseSOAPService.h"
 
 #include <chrono>
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(demo::usageText, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs("sessionclose-demo " VALDRIN_VERSION "\n", stdout);
         return 0;
     }
     if (options.users.empty())

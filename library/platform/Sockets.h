@@ -36,8 +36,14 @@ enum class Readiness {
     timedOut,  // `milliseconds` passed
     error,     // the wait itself failed, with `error` set (isInterrupted: a signal came)
 };
+// What a wait is for.
+enum class Awaited {
+    connection,  // the connection that beginConnect began: made, or failed
+    sending,     // room to send
+    receiving,   // data to receive, or the peer's end
+};
 // Waits at most `milliseconds` (negative: without limit) for `socket`.
-Readiness waitFor(SocketHandle socket, bool writable, int milliseconds, int& error);
+Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& error);
 int pendingError(SocketHandle socket);
 
 // One send or receive without waiting: the number of bytes, or -1 with

@@ -75,23 +75,26 @@ bool isWouldBlock(int error) { return error == WSAEWOULDBLOCK; }
 bool isInterrupted(int error) { return error == WSAEINTR; }
 
 // Windows reports a connection that failed in select's exception set, not
-// as writable.
-Readiness waitFor(SocketHandle socket, bool writable, int milliseconds, int& error) {
+// as writable. Later, that set holds a socket with out-of-band data, which
+// no receive takes: it is watched while connecting only.
+Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& error) {
     fd_set wanted, failed;
     FD_ZERO(&wanted);
     FD_ZERO(&failed);
     FD_SET(asSocket(socket), &wanted);
     FD_SET(asSocket(socket), &failed);
+    const bool connecting = awaited == Awaited::connection;
+    const bool writable = awaited != Awaited::receiving;
     timeval limit{milliseconds / 1000, milliseconds % 1000 * 1000};
-    const int ready = select(0, writable ? nullptr : &wanted, writable ? &wanted : nullptr, &failed,
-                             milliseconds < 0 ? nullptr : &limit);
+    const int ready = select(0, writable ? nullptr : &wanted, writable ? &wanted : nullptr,
+                             connecting ? &failed : nullptr, milliseconds < 0 ? nullptr : &limit);
     if (ready == SOCKET_ERROR) {
         error = WSAGetLastError();
         return Readiness::error;
     }
     if (ready == 0)
         return Readiness::timedOut;
-    return FD_ISSET(asSocket(socket), &failed) ? Readiness::failed : Readiness::ready;
+    return connecting && FD_ISSET(asSocket(socket), &failed) ? Readiness::failed : Readiness::ready;
 }
 
 int pendingError(SocketHandle socket) {

@@ -1,6 +1,7 @@
 #include "FaultReport.h"
 
 #include "Utf8.h"
+#include "platform/Sockets.h"
 
 #include "soapH.h"
 
@@ -269,8 +270,12 @@ std::string faultReport(soap& context, Secrets secrets) {
     const char** code = soap_faultcode(&context);
     if (!code)  // no fault record could be made: the toolkit's report would have none to show
         return "Valdrin_API_closeTramok: out of memory\n";
-    if (!*code)
+    if (!*code) {
         soap_set_fault(&context);  // a failure of our side: the toolkit names it
+        const bool socketError = context.error == SOAP_EOF || context.error == SOAP_TCP_ERROR;
+        if (socketError && context.errnum && *soap_faultstring(&context) == context.msgbuf)
+            platform::toolkitErrorTextToUtf8(context.msgbuf, sizeof context.msgbuf);
+    }
     struct Field {
         const char** text;  // where the fault holds it; null when it has none
         FieldReading reading;

@@ -60,4 +60,10 @@ void closeSocket(SocketHandle socket);
 // reports; where the system has none, "error N".
 const char* socketErrorText(int error, char* buffer, std::size_t size);
 
+// The text of `size` bytes at `text` that the toolkit composed itself for
+// the socket error it holds, in place, in UTF-8 as socketErrorText gives
+// it: on Windows the toolkit takes the system's text in the ANSI code page
+// (left as it was when memory is out); elsewhere it is the same already.
+void toolkitErrorTextToUtf8(char* text, std::size_t size);
+
 }  // namespace valdrin::platform

@@ -98,4 +98,6 @@ const char* socketErrorText(int error, char* buffer, std::size_t size) {
     return buffer;
 }
 
+void toolkitErrorTextToUtf8(char*, std::size_t) {}
+
 }  // namespace valdrin::platform

@@ -1,11 +1,16 @@
 #include "../Sockets.h"
 
+#include "WideText.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace valdrin::platform {
 namespace {
@@ -126,15 +131,48 @@ void sendWithoutDelay(SocketHandle socket) {
 
 void closeSocket(SocketHandle socket) { closesocket(asSocket(socket)); }
 
-// As the toolkit's own text: FormatMessageA, which under Wine and on Windows
-// ends in CR LF.
+namespace {
+
+// `units` of UTF-16 at `wide` as UTF-8 into `buffer`, zero-terminated and
+// cut at a whole character to fit its `size` bytes; `scratch` holds three
+// bytes a unit.
+void putUtf8(const wchar_t* wide, std::size_t units, char* scratch, char* buffer, std::size_t size) {
+    std::size_t length = charactersToUtf8(wide, units, scratch);
+    if (length >= size) {
+        length = size - 1;
+        while (length > 0 && (static_cast<unsigned char>(scratch[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(buffer, scratch, length);
+    buffer[length] = '\0';
+}
+
+}  // namespace
+
+// The system's text in the language it has for the user; under Wine and on
+// Windows it ends in CR LF.
 const char* socketErrorText(int error, char* buffer, std::size_t size) {
-    buffer[0] = '\0';
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
-                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, static_cast<DWORD>(size), nullptr);
+    wchar_t text[256];  // a socket error's text is one sentence
+    const DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                       static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text,
+                                       sizeof text / sizeof *text, nullptr);
+    char scratch[3 * sizeof text / sizeof *text];
+    putUtf8(text, units, scratch, buffer, size);
     if (!buffer[0])
         std::snprintf(buffer, size, "error %d", error);
     return buffer;
+}
+
+void toolkitErrorTextToUtf8(char* text, std::size_t size) {
+    const std::size_t length = strnlen(text, size);
+    const std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[length]);
+    const std::unique_ptr<char[]> scratch(new (std::nothrow) char[3 * length]);
+    if (length == 0 || !wide || !scratch)
+        return;
+    const int units =
+        MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.get(), static_cast<int>(length));
+    if (units > 0)
+        putUtf8(wide.get(), static_cast<std::size_t>(units), scratch.get(), text, size);
 }
 
 }  // namespace valdrin::platform

@@ -264,6 +264,12 @@ std::size_t printableField(std::string_view text, Secrets secrets, char* out, Fi
     return length;
 }
 
+int setReceiverError(soap& context, const char* string, const char* detail, int error) {
+    if (!soap_faultcode(&context))
+        return context.error = error;
+    return soap_set_receiver_error(&context, string, detail, error);
+}
+
 std::string faultReport(soap& context, Secrets secrets) {
     if (!context.error)
         return {};

@@ -1,5 +1,7 @@
 #include "SocketConnection.h"
 
+#include "FaultReport.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -62,8 +64,8 @@ SocketConnection::Wait SocketConnection::waitUntilReady(soap& context, platform:
 // The fault the toolkit makes for the socket error `error`.
 SOAP_SOCKET SocketConnection::fail(soap& context, int error, const char* detail) {
     context.errnum = error;
-    soap_set_receiver_error(&context, platform::socketErrorText(error, context.msgbuf, sizeof context.msgbuf), detail,
-                            SOAP_TCP_ERROR);
+    setReceiverError(context, platform::socketErrorText(error, context.msgbuf, sizeof context.msgbuf), detail,
+                     SOAP_TCP_ERROR);
     close(context);
     return SOAP_INVALID_SOCKET;
 }
@@ -74,14 +76,14 @@ SOAP_SOCKET SocketConnection::open(soap& context, const char* host, int port) {
     if (!socketsStarted_) {
         if (const int error = platform::startSockets()) {
             context.errnum = error;
-            soap_set_receiver_error(&context, "WSAStartup failed", "TCP init failed in tcp_connect()", SOAP_TCP_ERROR);
+            setReceiverError(context, "WSAStartup failed", "TCP init failed in tcp_connect()", SOAP_TCP_ERROR);
             return SOAP_INVALID_SOCKET;
         }
         socketsStarted_ = true;
     }
     in_addr address{};
     if (context.fresolve(&context, host, &address)) {
-        soap_set_receiver_error(&context, "Host not found", "get host by name failed in tcp_connect()", SOAP_TCP_ERROR);
+        setReceiverError(context, "Host not found", "get host by name failed in tcp_connect()", SOAP_TCP_ERROR);
         return SOAP_INVALID_SOCKET;
     }
     int error = 0;
@@ -98,7 +100,7 @@ SOAP_SOCKET SocketConnection::open(soap& context, const char* host, int port) {
         case Wait::ready:
             break;
         case Wait::timedOut:
-            soap_set_receiver_error(&context, "Timeout", connectFailed, SOAP_TCP_ERROR);
+            setReceiverError(context, "Timeout", connectFailed, SOAP_TCP_ERROR);
             close(context);
             return SOAP_INVALID_SOCKET;
         case Wait::failed:

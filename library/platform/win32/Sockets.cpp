@@ -17,6 +17,20 @@ namespace {
 
 SOCKET asSocket(SocketHandle socket) { return static_cast<SOCKET>(socket); }
 
+// `units` of UTF-16 at `wide` as UTF-8 into `buffer`, zero-terminated and
+// cut at a whole character to fit its `size` bytes; `scratch` holds three
+// bytes a unit.
+void putUtf8(const wchar_t* wide, std::size_t units, char* scratch, char* buffer, std::size_t size) {
+    std::size_t length = charactersToUtf8(wide, units, scratch);
+    if (length >= size) {
+        length = size - 1;
+        while (length > 0 && (static_cast<unsigned char>(scratch[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(buffer, scratch, length);
+    buffer[length] = '\0';
+}
+
 // A start and end of the socket library that takes the system's count from
 // zero and back costs a full start-up and teardown each time (over half a
 // millisecond under Wine); with a reference of our own kept from the first
@@ -130,24 +144,6 @@ void sendWithoutDelay(SocketHandle socket) {
 }
 
 void closeSocket(SocketHandle socket) { closesocket(asSocket(socket)); }
-
-namespace {
-
-// `units` of UTF-16 at `wide` as UTF-8 into `buffer`, zero-terminated and
-// cut at a whole character to fit its `size` bytes; `scratch` holds three
-// bytes a unit.
-void putUtf8(const wchar_t* wide, std::size_t units, char* scratch, char* buffer, std::size_t size) {
-    std::size_t length = charactersToUtf8(wide, units, scratch);
-    if (length >= size) {
-        length = size - 1;
-        while (length > 0 && (static_cast<unsigned char>(scratch[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    std::memcpy(buffer, scratch, length);
-    buffer[length] = '\0';
-}
-
-}  // namespace
 
 // The system's text in the language it has for the user; under Wine and on
 // Windows it ends in CR LF.

@@ -151,7 +151,7 @@ std::size_t Exchange::receive(soap* context, char* buffer, std::size_t size) {
     self.received_ += received;
     if (self.received_ <= maxAnswerBytes)
         return received;
-    soap_set_receiver_error(context, "Answer too long", nullptr, SOAP_LENGTH);
+    setReceiverError(*context, "Answer too long", nullptr, SOAP_LENGTH);
     return 0;
 }
 
@@ -244,15 +244,15 @@ void Exchange::frameBody(soap& context, int status) {
 // The library reads no attachments: an answer that carries one fails when
 // the toolkit meets it, before anything is stored for it.
 void* Exchange::refuseDimeAttachment(soap* context, const char*, const char*, const char*) {
-    soap_set_receiver_error(context, "Attachments are not accepted", "the answer carries a DIME attachment",
-                            SOAP_DIME_ERROR);
+    setReceiverError(*context, "Attachments are not accepted", "the answer carries a DIME attachment",
+                     SOAP_DIME_ERROR);
     return nullptr;
 }
 
 void* Exchange::refuseMimeAttachment(soap* context, void*, const char*, const char*, const char*,
                                      soap_mime_encoding) {
-    soap_set_receiver_error(context, "Attachments are not accepted", "the answer carries a MIME attachment",
-                            SOAP_MIME_ERROR);
+    setReceiverError(*context, "Attachments are not accepted", "the answer carries a MIME attachment",
+                     SOAP_MIME_ERROR);
     return nullptr;
 }
 

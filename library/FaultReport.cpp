@@ -1,6 +1,7 @@
 #include "FaultReport.h"
 
 #include "Utf8.h"
+#include "platform/Sockets.h"
 
 #include "soapH.h"
 
@@ -263,14 +264,24 @@ std::size_t printableField(std::string_view text, Secrets secrets, char* out, Fi
     return length;
 }
 
+int setReceiverError(soap& context, const char* string, const char* detail, int error) {
+    if (!soap_faultcode(&context))
+        return context.error = error;
+    return soap_set_receiver_error(&context, string, detail, error);
+}
+
 std::string faultReport(soap& context, Secrets secrets) {
     if (!context.error)
         return {};
     const char** code = soap_faultcode(&context);
     if (!code)  // no fault record could be made: the toolkit's report would have none to show
         return "Valdrin_API_closeTramok: out of memory\n";
-    if (!*code)
+    if (!*code) {
         soap_set_fault(&context);  // a failure of our side: the toolkit names it
+        const bool socketError = context.error == SOAP_EOF || context.error == SOAP_TCP_ERROR;
+        if (socketError && context.errnum && *soap_faultstring(&context) == context.msgbuf)
+            platform::toolkitErrorTextToUtf8(context.msgbuf, sizeof context.msgbuf);
+    }
     struct Field {
         const char** text;  // where the fault holds it; null when it has none
         FieldReading reading;

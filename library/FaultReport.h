@@ -35,6 +35,11 @@ enum class FieldReading { text, qualifiedNames };
 std::size_t printableField(std::string_view text, Secrets secrets, char* out,
                            FieldReading reading = FieldReading::text) noexcept;
 
+// soap_set_receiver_error, which writes through the context's fault record:
+// where that record cannot be made for want of memory, only the error is
+// set, and the report then says that memory ran out. Returns `error`.
+int setReceiverError(soap& context, const char* string, const char* detail, int error);
+
 // The toolkit's three-line fault report of `context`, as soap_print_fault
 // writes it, with every field (fault code, SOAP 1.2 subcode, string,
 // detail) made printable as above; a field that cannot be made so for want

@@ -1,5 +1,7 @@
 #include "SocketConnection.h"
 
+#include "FaultReport.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -27,7 +29,7 @@ SocketConnection::~SocketConnection() {
 
 // Waits for the socket within the wait limit `timeout` and the end of the
 // whole transfer. A signal only shortens one round of waiting.
-SocketConnection::Wait SocketConnection::waitUntilReady(soap& context, bool writable, int timeout,
+SocketConnection::Wait SocketConnection::waitUntilReady(soap& context, platform::Awaited awaited, int timeout,
                                                          Clock::time_point transferEnd) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = timeout ? std::min(transferEnd, start + durationOf(timeout)) : transferEnd;
@@ -40,7 +42,7 @@ SocketConnection::Wait SocketConnection::waitUntilReady(soap& context, bool writ
             milliseconds = static_cast<int>(std::min<long long>(left, INT_MAX));
         }
         int error = 0;
-        switch (platform::waitFor(socket_, writable, milliseconds, error)) {
+        switch (platform::waitFor(socket_, awaited, milliseconds, error)) {
         case platform::Readiness::ready:
             return Wait::ready;
         case platform::Readiness::failed:
@@ -62,8 +64,8 @@ SocketConnection::Wait SocketConnection::waitUntilReady(soap& context, bool writ
 // The fault the toolkit makes for the socket error `error`.
 SOAP_SOCKET SocketConnection::fail(soap& context, int error, const char* detail) {
     context.errnum = error;
-    soap_set_receiver_error(&context, platform::socketErrorText(error, context.msgbuf, sizeof context.msgbuf), detail,
-                            SOAP_TCP_ERROR);
+    setReceiverError(context, platform::socketErrorText(error, context.msgbuf, sizeof context.msgbuf), detail,
+                     SOAP_TCP_ERROR);
     close(context);
     return SOAP_INVALID_SOCKET;
 }
@@ -74,14 +76,14 @@ SOAP_SOCKET SocketConnection::open(soap& context, const char* host, int port) {
     if (!socketsStarted_) {
         if (const int error = platform::startSockets()) {
             context.errnum = error;
-            soap_set_receiver_error(&context, "WSAStartup failed", "TCP init failed in tcp_connect()", SOAP_TCP_ERROR);
+            setReceiverError(context, "WSAStartup failed", "TCP init failed in tcp_connect()", SOAP_TCP_ERROR);
             return SOAP_INVALID_SOCKET;
         }
         socketsStarted_ = true;
     }
     in_addr address{};
     if (context.fresolve(&context, host, &address)) {
-        soap_set_receiver_error(&context, "Host not found", "get host by name failed in tcp_connect()", SOAP_TCP_ERROR);
+        setReceiverError(context, "Host not found", "get host by name failed in tcp_connect()", SOAP_TCP_ERROR);
         return SOAP_INVALID_SOCKET;
     }
     int error = 0;
@@ -92,11 +94,13 @@ SOAP_SOCKET SocketConnection::open(soap& context, const char* host, int port) {
     if (error && !platform::isInProgress(error))
         return fail(context, error, connectFailed);
     if (error) {
-        switch (waitUntilReady(context, true, context.connect_timeout, Clock::time_point::max())) {
+        const Wait connected =
+            waitUntilReady(context, platform::Awaited::connection, context.connect_timeout, Clock::time_point::max());
+        switch (connected) {
         case Wait::ready:
             break;
         case Wait::timedOut:
-            soap_set_receiver_error(&context, "Timeout", connectFailed, SOAP_TCP_ERROR);
+            setReceiverError(context, "Timeout", connectFailed, SOAP_TCP_ERROR);
             close(context);
             return SOAP_INVALID_SOCKET;
         case Wait::failed:
@@ -133,7 +137,7 @@ int SocketConnection::send(soap& context, const char* data, std::size_t size) {
             context.errnum = error;
             return SOAP_EOF;
         }
-        if (waitUntilReady(context, true, context.send_timeout, sendingEnds_) != Wait::ready)
+        if (waitUntilReady(context, platform::Awaited::sending, context.send_timeout, sendingEnds_) != Wait::ready)
             return SOAP_EOF;
     }
     return SOAP_OK;
@@ -148,7 +152,8 @@ std::size_t SocketConnection::receive(soap& context, char* buffer, std::size_t s
         receivingEnds_ = context.transfer_timeout ? Clock::now() + durationOf(context.transfer_timeout)
                                                   : Clock::time_point::max();
     for (;;) {
-        if (waitFirst && waitUntilReady(context, false, context.recv_timeout, receivingEnds_) != Wait::ready)
+        if (waitFirst &&
+            waitUntilReady(context, platform::Awaited::receiving, context.recv_timeout, receivingEnds_) != Wait::ready)
             return 0;
         if (Clock::now() >= receivingEnds_)
             return 0;

@@ -30,7 +30,7 @@ class SocketConnection final : public Connection {
     using Clock = std::chrono::steady_clock;
     enum class Wait { ready, timedOut, failed };
 
-    Wait waitUntilReady(soap& context, bool writable, int timeout, Clock::time_point transferEnd);
+    Wait waitUntilReady(soap& context, platform::Awaited awaited, int timeout, Clock::time_point transferEnd);
     SOAP_SOCKET fail(soap& context, int error, const char* detail);
 
     platform::SocketHandle socket_ = platform::invalidSocket;

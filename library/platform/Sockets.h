@@ -36,8 +36,14 @@ enum class Readiness {
     timedOut,  // `milliseconds` passed
     error,     // the wait itself failed, with `error` set (isInterrupted: a signal came)
 };
+// What a wait is for.
+enum class Awaited {
+    connection,  // the connection that beginConnect began: made, or failed
+    sending,     // room to send
+    receiving,   // data to receive, or the peer's end
+};
 // Waits at most `milliseconds` (negative: without limit) for `socket`.
-Readiness waitFor(SocketHandle socket, bool writable, int milliseconds, int& error);
+Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& error);
 int pendingError(SocketHandle socket);
 
 // One send or receive without waiting: the number of bytes, or -1 with
@@ -53,5 +59,11 @@ void closeSocket(SocketHandle socket);
 // of its own, whose address is returned), as the toolkit writes it into its
 // reports; where the system has none, "error N".
 const char* socketErrorText(int error, char* buffer, std::size_t size);
+
+// The text of `size` bytes at `text` that the toolkit composed itself for
+// the socket error it holds, in place, in UTF-8 as socketErrorText gives
+// it: on Windows the toolkit takes the system's text in the ANSI code page
+// (left as it was when memory is out); elsewhere it is the same already.
+void toolkitErrorTextToUtf8(char* text, std::size_t size);
 
 }  // namespace valdrin::platform

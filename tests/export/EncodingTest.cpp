@@ -12,24 +12,33 @@
 // and the password's bytes are the file's.
 
 #include "Base64.h"
+#include "HostProcess.h"
 #include "InstalledLibrary.h"
 #include "Messages.h"
+#include "OutputCapture.h"
 #include "ScriptedPeer.h"
+#include "SystemText.h"
 #include "XmlText.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
+#include <winsock2.h>
 #include <windows.h>
 #endif
 
 namespace valdrin::test {
 namespace {
 
+using namespace std::chrono_literals;
 constexpr std::uint16_t servicePort = 3738;
 
 struct Row {
@@ -171,6 +180,33 @@ TEST(Encoding, TheFilesCharactersReachTheServiceAsWritten) {
         EXPECT_EQ(xmlElementText(body, "encodedPassword"), encoded);
     }
 }
+
+#ifdef _WIN32
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// In UTF-8 on stderr (here a file) and as the same characters on the debug
+// output, whatever the ANSI code page.
+TEST(ReportEncoding, TheSystemsTextForARefusedConnectionIsShownAsItsCharacters) {
+    const std::string text = systemErrorText(WSAECONNREFUSED);
+    if (GetACP() == 1251 || GetACP() == 932) {
+        EXPECT_TRUE(beyondAscii(text)) << text;
+    }
+    const InstalledLibrary library("[CFG]\nTIMEOUT=5\nUSER=alice\n");  // nothing listens
+    const auto errors = library.directory().path() / "stderr.txt";
+    const auto debug = library.directory().path() / "debug.txt";
+    const ProcessEnd end = runProcess(VALDRIN_DEBUG_OUTPUT_HOST,
+                                      {library.file().string(), errors.string(), debug.string()}, 60s);
+    ASSERT_TRUE(end.exited && end.exitCode == 0) << "exit " << end.exitCode;
+
+    const std::string expected =
+        "SOAP 1.1 fault SOAP-ENV:Server [no subcode]\n\"" + text + "\"\nDetail: connect failed in tcp_connect()\n";
+    EXPECT_EQ(withUnixLineEnds(contentsOf(errors)), expected);
+    EXPECT_EQ(contentsOf(debug), expected);
+}
+#endif
 
 }  // namespace
 }  // namespace valdrin::test

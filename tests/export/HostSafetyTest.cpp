@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -331,6 +333,26 @@ TEST(HostSafety, AHostThatEndsTheSocketLibraryOnceTooOftenStillGetsItsCalls) {
     ASSERT_TRUE(end.exited) << "exit " << end.exitCode;
     EXPECT_EQ(end.exitCode, 0) << "3: the first call failed, 1: the second; " << report;
     EXPECT_EQ(peer.requests().size(), 2u);
+}
+
+// A host on another C runtime redirects its stderr with that runtime, which
+// sets the process's standard error handle and leaves this C runtime's
+// stderr where it was: the report follows the handle.
+TEST(HostSafety, TheReportGoesWhereTheStandardErrorHandleIsAtTheCall) {
+    const InstalledLibrary library("[CFG]\nUSER=alice\n");
+    const std::string expected = library.close(4242).report;  // nothing listens
+    ASSERT_NE(expected.find("connect failed in tcp_connect()"), std::string::npos) << expected;
+    const auto redirected = library.directory().path() / "stderr.txt";
+    OutputCapture capture;
+    const ProcessEnd end =
+        runProcess(VALDRIN_CALL_HOST, {library.file().string(), "--stderr-to", redirected.string()}, 60s);
+    const std::string leftBehind = capture.finish();
+    ASSERT_TRUE(end.exited) << "exit " << end.exitCode;
+    EXPECT_EQ(end.exitCode, 1) << "the call's result";
+    std::ifstream in(redirected, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(withUnixLineEnds(written), expected);
+    EXPECT_EQ(leftBehind, "");
 }
 #else
 TEST(HostSafety, ABrokenStderrCannotKillTheHost) {

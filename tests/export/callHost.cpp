@@ -3,9 +3,12 @@
 // On Windows, --cleanup-too-often makes it a host that starts the socket
 // library for itself, calls once, ends the socket library once more than it
 // started it, and calls again: the exit status is then the second call's
-// result, or 3 when the first failed.
+// result, or 3 when the first failed. On Windows, --stderr-to makes it a
+// host that, once the library is loaded, sets its standard error handle to
+// <file> (a new file) with SetStdHandle alone, as a host on another C
+// runtime redirects its stderr: this C runtime's stderr stays where it was.
 //
-// usage: callHost <library> [--cleanup-too-often]
+// usage: callHost <library> [--cleanup-too-often | --stderr-to <file>]
 
 #ifdef _WIN32
 #include <winsock2.h>  // before the windows.h that LoadedExport.h brings
@@ -18,8 +21,9 @@
 
 int main(int argc, char** argv) {
     const bool cleanupTooOften = argc == 3 && std::strcmp(argv[2], "--cleanup-too-often") == 0;
-    if (argc != 2 && !cleanupTooOften) {
-        std::fprintf(stderr, "usage: %s <library> [--cleanup-too-often]\n", argv[0]);
+    const bool stderrToFile = argc == 4 && std::strcmp(argv[2], "--stderr-to") == 0;
+    if (argc != 2 && !cleanupTooOften && !stderrToFile) {
+        std::fprintf(stderr, "usage: %s <library> [--cleanup-too-often | --stderr-to <file>]\n", argv[0]);
         return 2;
     }
     const valdrin::test::CloseTramok closeTramok = valdrin::test::loadExport(argv[1]);
@@ -33,6 +37,12 @@ int main(int argc, char** argv) {
             return 3;
         WSACleanup();
         WSACleanup();
+    }
+    if (stderrToFile) {
+        const HANDLE file =
+            CreateFileA(argv[3], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE || !SetStdHandle(STD_ERROR_HANDLE, file))
+            return 2;
     }
 #endif
     return closeTramok(&returnCode);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -40,6 +42,7 @@ constexpr auto hostDeadline = 60s;
 
 constexpr int untouched = 4242;  // the host's integer before the call
 constexpr int servicesCode = 7;
+constexpr auto urgentPause = 1500ms;  // within TIMEOUT
 
 #ifdef _WIN32
 constexpr const char* peakName = "working set";
@@ -218,10 +221,26 @@ Reply errorStatusAnnouncingMore() {
     return answer("HTTP/1.1 404 Not Found\r\nContent-Length: 131070\r\nConnection: close\r\n\r\nx");
 }
 
+// One byte of out-of-band data, then the answer after a pause: the wait for
+// it is no busy loop.
+Reply urgentByteThenAnswer() {
+    Reply reply = answer("");
+    reply.urgent = "!";
+    reply.more = [given = false](std::string& piece) mutable {
+        if (given)
+            return false;
+        std::this_thread::sleep_for(urgentPause);
+        piece = returnCodeAnswer(servicesCode);
+        return given = true;
+    };
+    return reply;
+}
+
 struct HostileCase {
     const char* name;
     std::function<Reply()> reply;
     int expectedResult;
+    bool waitsIdle = false;  // the call's waiting takes no processor time
 };
 
 std::string readFile(const std::filesystem::path& file) {
@@ -328,12 +347,13 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         {"404 announcing 128 KiB", errorStatusAnnouncingMore, 1},
         // Nothing in HTTP lets a client tell an early answer from a prompt one.
         {"answer before the request", answerBeforeTheRequest, 0},
+        {"urgent byte, answer later", urgentByteThenAnswer, 0, true},
     };
 
     std::printf("TIMEOUT=%ds; peak: the host's peak %s at the end of the call; growth: over the peak before it%s\n",
                 timeoutSeconds, peakName, peakResetNote);
-    std::printf("%-26s %6s %6s %9s %7s %7s  %s\n", "case", "result", "ms", "peak KiB", "growth", "fds",
-                "fault string");
+    std::printf("%-26s %6s %6s %6s %9s %7s %7s  %s\n", "case", "result", "ms", "cpu ms", "peak KiB", "growth",
+                "fds", "fault string");
     long long ordinaryPeak = -1;
     for (const HostileCase& hostile : cases) {
         SCOPED_TRACE(hostile.name);
@@ -354,6 +374,11 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         }
         EXPECT_EQ(line["fds_after"], line["fds_before"]) << "descriptors left open";
         EXPECT_LE(line["ms"], std::chrono::milliseconds(callBound).count());
+        if (hostile.waitsIdle) {
+            // A busy loop would use the processor the whole pause.
+            EXPECT_GE(line["ms"], urgentPause.count());
+            EXPECT_LT(line["processor_ms"], urgentPause.count() / 2) << "processor time while waiting";
+        }
         const long long peak = line["peak_after_kib"];
         const long long growth = peak - line["peak_before_kib"];
         if (ordinaryPeak < 0)
@@ -363,8 +388,9 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         EXPECT_LE(peak, ordinaryPeak + memoryBoundKib) << "against the well-behaved peer's " << ordinaryPeak;
 #endif
 
-        std::printf("%-26s %6lld %6lld %9lld %7lld %3lld/%-3lld  %s\n", hostile.name, line["result"], line["ms"],
-                    peak, growth, line["fds_before"], line["fds_after"], faultString(run.report).c_str());
+        std::printf("%-26s %6lld %6lld %6lld %9lld %7lld %3lld/%-3lld  %s\n", hostile.name, line["result"],
+                    line["ms"], line["processor_ms"], peak, growth, line["fds_before"], line["fds_after"],
+                    faultString(run.report).c_str());
         std::fflush(stdout);
     }
 }

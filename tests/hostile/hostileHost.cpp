@@ -52,9 +52,11 @@ int main(int argc, char** argv) {
     const long peakBefore = peakMemoryKib();
     const long residentBefore = residentKib();
     int returnCode = 4242;
+    const long long processorBefore = processorMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     const int result = closeTramok(&returnCode);
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    const long long processorAfter = processorMilliseconds();
     std::fflush(stderr);
     const long peakAfter = peakMemoryKib();
     const long fdsAfter = openDescriptors();
@@ -63,10 +65,11 @@ int main(int argc, char** argv) {
     if (!out)
         return 2;
     std::fprintf(out,
-                 "warm=%d peak_reset=%d result=%d returnCode=%d ms=%lld fds_before=%ld fds_after=%ld "
-                 "resident_before_kib=%ld peak_before_kib=%ld peak_after_kib=%ld\n",
+                 "warm=%d peak_reset=%d result=%d returnCode=%d ms=%lld processor_ms=%lld fds_before=%ld "
+                 "fds_after=%ld resident_before_kib=%ld peak_before_kib=%ld peak_after_kib=%ld\n",
                  warmResult, peakReset ? 1 : 0, result, returnCode,
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
-                 fdsBefore, fdsAfter, residentBefore, peakBefore, peakAfter);
+                 processorBefore < 0 || processorAfter < 0 ? -1 : processorAfter - processorBefore, fdsBefore,
+                 fdsAfter, residentBefore, peakBefore, peakAfter);
     return std::fclose(out) == 0 ? 0 : 2;
 }

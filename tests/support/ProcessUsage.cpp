@@ -10,6 +10,7 @@
 #include <psapi.h>
 #else
 #include <dirent.h>
+#include <sys/resource.h>
 #endif
 
 namespace valdrin::test {
@@ -40,6 +41,16 @@ long openDescriptors() {
 }
 
 #ifdef _WIN32
+
+long long processorMilliseconds() {
+    FILETIME created, ended, system, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &system, &user))
+        return -1;
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return (ticks(system) + ticks(user)) / 10'000;  // 100 ns ticks
+}
 
 bool resetPeak() { return false; }
 
@@ -73,6 +84,16 @@ long privateKib() {
 }
 
 #else
+
+long long processorMilliseconds() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1;
+    const auto milliseconds = [](const timeval& time) {
+        return static_cast<long long>(time.tv_sec) * 1000 + time.tv_usec / 1000;
+    };
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
 
 bool resetPeak() {
     std::FILE* clearRefs = std::fopen("/proc/self/clear_refs", "w");

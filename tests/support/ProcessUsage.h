@@ -15,4 +15,7 @@ long privateKib();
 // Lowers the peak to the present resident set, where the system can.
 bool resetPeak();
 
+// The processor time this process has used, user and system, in milliseconds.
+long long processorMilliseconds();
+
 }  // namespace valdrin::test

@@ -160,10 +160,10 @@ void ScriptedPeer::serve(SocketHandle connection) {
         reply = nextReply(request);
     }
 
-    bool sent = true;
-    if (reply.pause.count() == 0) {
+    bool sent = reply.urgent.empty() || sendUrgent(connection, reply.urgent);
+    if (sent && reply.pause.count() == 0) {
         sent = sendAll(connection, reply.bytes, stopping_);
-    } else {
+    } else if (sent) {
         const std::size_t pieceSize = reply.pieceSize == 0 ? 1 : reply.pieceSize;
         for (std::size_t at = 0; at < reply.bytes.size() && !stopping_; at += pieceSize) {
             if (!(sent = sendAll(connection, reply.bytes.substr(at, pieceSize), stopping_)))

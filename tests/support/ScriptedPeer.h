@@ -30,6 +30,7 @@ struct Reply {
     // After `bytes`, pieces made on demand while it returns true and the
     // client takes them: an answer too large to hold, or one without end.
     std::function<bool(std::string& piece)> more{};
+    std::string urgent{};  // sent before `bytes`, as out-of-band data
 };
 
 Reply answer(std::string bytes);   // read the request, send the bytes, close

@@ -163,6 +163,15 @@ void closeSocket(SocketHandle socket) {
 #endif
 }
 
+bool sendUrgent(SocketHandle socket, const std::string& data) {
+#ifdef _WIN32
+    const int flags = MSG_OOB;
+#else
+    const int flags = MSG_OOB | MSG_NOSIGNAL;
+#endif
+    return ::send(socket, data.data(), static_cast<int>(data.size()), flags) == static_cast<long>(data.size());
+}
+
 void resetSocket(SocketHandle socket) {
     linger hard{};
     hard.l_onoff = 1;

@@ -50,6 +50,8 @@ bool lastCallWouldBlock();
 // Sends the whole of `data` on a non-blocking socket; false when the
 // connection fails or `stop` is set before the client has taken it all.
 bool sendAll(SocketHandle socket, const std::string& data, const std::atomic<bool>& stop);
+// Sends `data` as out-of-band (urgent) data; false when it cannot.
+bool sendUrgent(SocketHandle socket, const std::string& data);
 
 void shutdownBoth(SocketHandle socket);
 void closeSocket(SocketHandle socket);

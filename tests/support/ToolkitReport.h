@@ -12,7 +12,9 @@ namespace valdrin::test {
 // success), LF-terminated lines. The one change the library makes to the
 // toolkit's own texts is made here too: a message the toolkit composed
 // itself (the system's error text, which on Windows ends in CR LF) loses its
-// trailing line end.
+// trailing line end. (On Windows the library also gives the system's texts
+// in UTF-8 where the toolkit has them in the ANSI code page: the same bytes
+// for the English texts the suites using this run under.)
 std::string toolkitReport(const std::string& endpoint, int timeout = 0);
 
 }  // namespace valdrin::test

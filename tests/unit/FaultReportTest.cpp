@@ -3,6 +3,7 @@
 
 #include "FaultReport.h"
 
+#include "SystemText.h"
 #include "soapH.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,23 @@ TEST_F(FaultReport, NamesAnErrorTheSystemHasNoTextFor) {
     fail(context_.msgbuf, nullptr);
     EXPECT_EQ(report({}), "SOAP 1.1 fault SOAP-ENV:Server [no subcode]\n\"End of file or no input: Connection reset by peer\"\nDetail: [no detail]\n");
 }
+
+#ifdef _WIN32
+// Where the toolkit names a socket error itself (one in sending or
+// receiving), it takes the system's text in the ANSI code page: the report
+// has it in UTF-8, as the texts of the library's own connection are.
+TEST_F(FaultReport, TheToolkitsTextOfTheSystemIsInUtf8) {
+    const std::string text = valdrin::test::systemErrorText(WSAECONNRESET);
+    if (GetACP() == 1251 || GetACP() == 932) {
+        EXPECT_TRUE(valdrin::test::beyondAscii(text)) << text;
+    }
+    context_.version = 1;
+    context_.error = SOAP_EOF;
+    context_.errnum = WSAECONNRESET;
+    EXPECT_EQ(report({}), "SOAP 1.1 fault SOAP-ENV:Client [no subcode]\n\"End of file or no input: " + text +
+                              "\"\nDetail: [no detail]\n");
+}
+#endif
 
 TEST_F(FaultReport, LeavesTheContextsFaultAsItWas) {
     const char* string = "bad password secret";

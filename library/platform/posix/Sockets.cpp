@@ -41,7 +41,8 @@ bool isInterrupted(int error) { return error == EINTR; }
 #if defined(__GNUC__)
 __attribute__((no_sanitize_address))
 #endif
-Readiness waitFor(SocketHandle socket, bool writable, int milliseconds, int& error) {
+Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& error) {
+    const bool writable = awaited != Awaited::receiving;
     pollfd watched{static_cast<int>(socket), static_cast<short>(writable ? POLLOUT : POLLIN), 0};
     const int ready = ::poll(&watched, 1, milliseconds < 0 ? -1 : milliseconds);
     if (ready < 0) {
@@ -96,5 +97,7 @@ const char* socketErrorText(int error, char* buffer, std::size_t size) {
     std::snprintf(buffer, size, "error %d", error);
     return buffer;
 }
+
+void toolkitErrorTextToUtf8(char*, std::size_t) {}
 
 }  // namespace valdrin::platform

@@ -19,6 +19,7 @@
 // cleans up.
 
 #include "../../ModuleLocation.h"
+#include "ExceptionSupport.h"
 
 #include <windows.h>
 
@@ -28,6 +29,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
             HMODULE pinned = nullptr;
             GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                                reinterpret_cast<LPCWSTR>(module), &pinned);
+            valdrin::platform::prepareExceptions(module);
             valdrin::recordModuleLocation(module);
         } else if (reason == DLL_PROCESS_DETACH && !reserved) {
             valdrin::releaseModuleLocation();

@@ -1,16 +1,35 @@
 #include "../Sockets.h"
 
+#include "WideText.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace valdrin::platform {
 namespace {
 
 SOCKET asSocket(SocketHandle socket) { return static_cast<SOCKET>(socket); }
+
+// `units` of UTF-16 at `wide` as UTF-8 into `buffer`, zero-terminated and
+// cut at a whole character to fit its `size` bytes; `scratch` holds three
+// bytes a unit.
+void putUtf8(const wchar_t* wide, std::size_t units, char* scratch, char* buffer, std::size_t size) {
+    std::size_t length = charactersToUtf8(wide, units, scratch);
+    if (length >= size) {
+        length = size - 1;
+        while (length > 0 && (static_cast<unsigned char>(scratch[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(buffer, scratch, length);
+    buffer[length] = '\0';
+}
 
 // A start and end of the socket library that takes the system's count from
 // zero and back costs a full start-up and teardown each time (over half a
@@ -75,23 +94,26 @@ bool isWouldBlock(int error) { return error == WSAEWOULDBLOCK; }
 bool isInterrupted(int error) { return error == WSAEINTR; }
 
 // Windows reports a connection that failed in select's exception set, not
-// as writable.
-Readiness waitFor(SocketHandle socket, bool writable, int milliseconds, int& error) {
+// as writable. Later, that set holds a socket with out-of-band data, which
+// no receive takes: it is watched while connecting only.
+Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& error) {
     fd_set wanted, failed;
     FD_ZERO(&wanted);
     FD_ZERO(&failed);
     FD_SET(asSocket(socket), &wanted);
     FD_SET(asSocket(socket), &failed);
+    const bool connecting = awaited == Awaited::connection;
+    const bool writable = awaited != Awaited::receiving;
     timeval limit{milliseconds / 1000, milliseconds % 1000 * 1000};
-    const int ready = select(0, writable ? nullptr : &wanted, writable ? &wanted : nullptr, &failed,
-                             milliseconds < 0 ? nullptr : &limit);
+    const int ready = select(0, writable ? nullptr : &wanted, writable ? &wanted : nullptr,
+                             connecting ? &failed : nullptr, milliseconds < 0 ? nullptr : &limit);
     if (ready == SOCKET_ERROR) {
         error = WSAGetLastError();
         return Readiness::error;
     }
     if (ready == 0)
         return Readiness::timedOut;
-    return FD_ISSET(asSocket(socket), &failed) ? Readiness::failed : Readiness::ready;
+    return connecting && FD_ISSET(asSocket(socket), &failed) ? Readiness::failed : Readiness::ready;
 }
 
 int pendingError(SocketHandle socket) {
@@ -123,15 +145,30 @@ void sendWithoutDelay(SocketHandle socket) {
 
 void closeSocket(SocketHandle socket) { closesocket(asSocket(socket)); }
 
-// As the toolkit's own text: FormatMessageA, which under Wine and on Windows
-// ends in CR LF.
+// The system's text in the language it has for the user; under Wine and on
+// Windows it ends in CR LF.
 const char* socketErrorText(int error, char* buffer, std::size_t size) {
-    buffer[0] = '\0';
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error),
-                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, static_cast<DWORD>(size), nullptr);
+    wchar_t text[256];  // a socket error's text is one sentence
+    const DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                       static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text,
+                                       sizeof text / sizeof *text, nullptr);
+    char scratch[3 * sizeof text / sizeof *text];
+    putUtf8(text, units, scratch, buffer, size);
     if (!buffer[0])
         std::snprintf(buffer, size, "error %d", error);
     return buffer;
+}
+
+void toolkitErrorTextToUtf8(char* text, std::size_t size) {
+    const std::size_t length = strnlen(text, size);
+    const std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[length]);
+    const std::unique_ptr<char[]> scratch(new (std::nothrow) char[3 * length]);
+    if (length == 0 || !wide || !scratch)
+        return;
+    const int units =
+        MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.get(), static_cast<int>(length));
+    if (units > 0)
+        putUtf8(wide.get(), static_cast<std::size_t>(units), scratch.get(), text, size);
 }
 
 }  // namespace valdrin::platform

@@ -10,22 +10,23 @@ namespace {
 bool isHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void appendUtf8(std::string& out, char32_t point) {
+char* appendUtf8(char* out, char32_t point) {
     if (point < 0x80) {
-        out += static_cast<char>(point);
+        *out++ = static_cast<char>(point);
     } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (point >> 6));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
     } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (point >> 12));
+        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (point >> 18));
+        *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
     }
+    return out;
 }
 
 // The length of the sequence that `lead` starts, or 0 when it starts none.
@@ -41,21 +42,38 @@ std::size_t sequenceLength(unsigned char lead) {
     return 0;
 }
 
-}  // namespace
-
-std::string toUtf8(const wchar_t* text, std::size_t length) {
-    std::string out;
-    out.reserve(length * 3);  // at most three bytes a unit: the text is never moved as it grows
+std::size_t utf8Of(const wchar_t* text, std::size_t length, bool keepUnpaired, char* out) {
+    char* const start = out;
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned unit = static_cast<unsigned>(text[i]) & 0xFFFF;
         if (isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(text[i + 1] & 0xFFFF)) {
             const unsigned low = static_cast<unsigned>(text[++i]) & 0xFFFF;
-            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            out = appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            out = appendUtf8(out, keepUnpaired ? unit : 0xFFFD);
         } else {
-            appendUtf8(out, unit);  // an unpaired surrogate too, as the header says
+            out = appendUtf8(out, unit);
         }
     }
+    return static_cast<std::size_t>(out - start);
+}
+
+// Made at its largest size and then shortened, so that the text is never
+// moved to a larger block, which would leave a copy behind.
+std::string utf8Of(const wchar_t* text, std::size_t length, bool keepUnpaired) {
+    std::string out(length * 3, '\0');  // at most three bytes a unit
+    out.resize(utf8Of(text, length, keepUnpaired, out.data()));
     return out;
+}
+
+}  // namespace
+
+std::string toUtf8(const wchar_t* text, std::size_t length) { return utf8Of(text, length, true); }
+
+std::string charactersToUtf8(const wchar_t* text, std::size_t length) { return utf8Of(text, length, false); }
+
+std::size_t charactersToUtf8(const wchar_t* text, std::size_t length, char* out) {
+    return utf8Of(text, length, false, out);
 }
 
 std::wstring toWide(const std::string& utf8) {

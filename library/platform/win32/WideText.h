@@ -15,6 +15,13 @@ namespace valdrin::platform {
 std::string toUtf8(const wchar_t* text, std::size_t length);
 std::wstring toWide(const std::string& utf8);
 
+// Text as characters, in well-formed UTF-8: an unpaired surrogate, which
+// names no character, becomes U+FFFD.
+std::string charactersToUtf8(const wchar_t* text, std::size_t length);
+// The same into `out`, which holds three bytes for each unit of `text`,
+// without allocating: the number of bytes written.
+std::size_t charactersToUtf8(const wchar_t* text, std::size_t length, char* out);
+
 // The first `maxBytes` bytes' worth of whole characters of `text` in the ANSI
 // code page, as the system's A functions would give them; unmappable
 // characters become the code page's default character. `exact`, when

@@ -1,0 +1,93 @@
+#include "ExceptionSupport.h"
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+
+// The DLL is linked with malloc wrapped (--wrap=malloc): every call of it in
+// the DLL, the C++ runtime's included, comes here.
+extern "C" void* __real_malloc(std::size_t size);
+
+namespace {
+
+// While not 0, blocks of this size or more are refused.
+std::atomic<std::size_t> refusedFrom{0};
+
+}  // namespace
+
+extern "C" void* __wrap_malloc(std::size_t size) {
+    const std::size_t refused = refusedFrom.load(std::memory_order_relaxed);
+    return refused && size >= refused ? nullptr : __real_malloc(size);
+}
+
+namespace valdrin::platform {
+namespace {
+
+#if defined(__i386__) && !defined(__USING_SJLJ_EXCEPTIONS__)
+// The DWARF unwinder's interface (libgcc's unwind-dw2-fde.h).
+struct UnwindBases {
+    void* text;
+    void* data;
+    void* function;
+};
+extern "C" const void* _Unwind_Find_FDE(void* address, UnwindBases* bases);
+extern "C" void __register_frame_info(const void* begin, void* object);
+using FindFrame = const void* (*)(void* address, UnwindBases* bases);
+
+// Whether the DLL's own unwinder knows its frames, after registering them
+// when the start-up code gave them to the shared libgcc only: the tables
+// are the section of the DLL's image that holds the frame description the
+// shared libgcc has for this very function.
+bool ownUnwinderKnowsOwnFrames(HMODULE module) {
+    void* const here = reinterpret_cast<void*>(&ownUnwinderKnowsOwnFrames);
+    UnwindBases bases;
+    if (_Unwind_Find_FDE(here, &bases))
+        return true;
+    const HMODULE shared = GetModuleHandleW(L"libgcc_s_dw2-1.dll");
+    const auto find = shared ? reinterpret_cast<FindFrame>(
+                                   reinterpret_cast<void (*)()>(GetProcAddress(shared, "_Unwind_Find_FDE")))
+                             : nullptr;
+    const auto* frame = static_cast<const unsigned char*>(find ? find(here, &bases) : nullptr);
+    if (!frame)
+        return false;
+    auto* const image = reinterpret_cast<const unsigned char*>(module);
+    const auto* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
+    for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
+        const unsigned char* start = image + section->VirtualAddress;
+        if (frame < start || frame >= start + section->Misc.VirtualSize)
+            continue;
+        // libgcc's record of a registered object: a few words, kept for good.
+        alignas(void*) static unsigned char object[16 * sizeof(void*)];
+        __register_frame_info(start, object);
+        return _Unwind_Find_FDE(here, &bases) != nullptr;
+    }
+    return false;
+}
+#else
+bool ownUnwinderKnowsOwnFrames(HMODULE) { return true; }
+#endif
+
+}  // namespace
+
+void prepareExceptions(HMODULE module) {
+    if (!ownUnwinderKnowsOwnFrames(module))
+        return;  // no exception could be caught: none is thrown here
+    // The record of exceptions in flight, made on this thread's first use.
+    (void)std::uncaught_exceptions();
+    // An exception too large for malloc at this moment comes from the
+    // reserve, and so makes the reserve's lock, a block much smaller. Nothing
+    // else runs in the DLL while it is being loaded.
+    struct Large {
+        char bytes[256];
+    };
+    refusedFrom = sizeof(Large);
+    try {
+        throw Large{};
+    } catch (const Large&) {
+    }
+    refusedFrom = 0;
+}
+
+}  // namespace valdrin::platform

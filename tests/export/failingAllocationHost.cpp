@@ -1,0 +1,111 @@
+// A Windows host whose allocations inside the library fail on demand: it
+// loads the DLLs named by --preload, then the library, puts its own
+// allocation functions in the library's imports of the C runtime's malloc,
+// calloc and realloc, and calls the export once. The call's
+// `allocation`-th allocation fails (0: none), or with --from every one from
+// it on. It writes "allocations=N", the number the call asked for, to
+// stdout. Exit status: the call's result; 2 when the library cannot be used.
+//
+// usage: failingAllocationHost <library> <allocation> [--from] [--preload <dll>]...
+
+#include "LoadedExport.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Malloc = void*(__cdecl*)(std::size_t);
+using Calloc = void*(__cdecl*)(std::size_t, std::size_t);
+using Realloc = void*(__cdecl*)(void*, std::size_t);
+
+Malloc realMalloc;
+Calloc realCalloc;
+Realloc realRealloc;
+std::atomic<bool> counting{false};
+std::atomic<long> made{0};
+long failing = 0;
+bool fromThereOn = false;
+
+bool fails() {
+    if (!counting)
+        return false;
+    const long number = ++made;
+    return failing > 0 && (fromThereOn ? number >= failing : number == failing);
+}
+
+void* __cdecl failingMalloc(std::size_t size) { return fails() ? nullptr : realMalloc(size); }
+void* __cdecl failingCalloc(std::size_t count, std::size_t size) { return fails() ? nullptr : realCalloc(count, size); }
+void* __cdecl failingRealloc(void* block, std::size_t size) {
+    return size != 0 && fails() ? nullptr : realRealloc(block, size);
+}
+
+// Points `module`'s imports of `name` from the C runtime at `replacement`.
+bool replaceImport(HMODULE module, const char* name, void* replacement) {
+    auto* base = reinterpret_cast<unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    bool replaced = false;
+    for (auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         import->Name; ++import) {
+        if (_stricmp(reinterpret_cast<const char*>(base + import->Name), "msvcrt.dll") != 0)
+            continue;
+        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0)
+                continue;
+            DWORD previous = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &previous);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous, &previous);
+            replaced = true;
+        }
+    }
+    return replaced;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <library> <allocation> [--from] [--preload <dll>]...\n", argv[0]);
+        return 2;
+    }
+    failing = std::atol(argv[2]);
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--from") == 0) {
+            fromThereOn = true;
+        } else if (std::strcmp(argv[i], "--preload") == 0 && i + 1 < argc) {
+            if (!LoadLibraryA(argv[++i]))
+                return 2;
+        }
+    }
+    const valdrin::test::CloseTramok closeTramok = valdrin::test::loadExport(argv[1]);
+    HMODULE library = GetModuleHandleA(argv[1]);
+    HMODULE runtime = GetModuleHandleA("msvcrt.dll");
+    if (!closeTramok || !library || !runtime)
+        return 2;
+    realMalloc = reinterpret_cast<Malloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "malloc")));
+    realCalloc = reinterpret_cast<Calloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "calloc")));
+    realRealloc = reinterpret_cast<Realloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "realloc")));
+    if (!replaceImport(library, "malloc", reinterpret_cast<void*>(failingMalloc)) ||
+        !replaceImport(library, "calloc", reinterpret_cast<void*>(failingCalloc)) ||
+        !replaceImport(library, "realloc", reinterpret_cast<void*>(failingRealloc)))
+        return 2;
+    int returnCode = 4242;
+    counting = true;
+    const int result = closeTramok(&returnCode);
+    counting = false;
+    std::printf("allocations=%ld\n", made.load());
+    return result;
+}

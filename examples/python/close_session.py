@@ -9,7 +9,10 @@ The library writes its report to file descriptor 2, not through sys.stderr,
 so contextlib.redirect_stderr does not see it. close_session() points
 descriptor 2 at a temporary file for the call and gives back what the library
 wrote there. Descriptor 2 is the process's own: while it is redirected, what
-other threads write to stderr lands in the file too.
+other threads write to stderr lands in the file too. On Windows the DLL
+writes through descriptor 2 of msvcrt.dll, which os.dup2 does not reach
+(Python has a C runtime of its own): there, capture the report from a parent
+process (subprocess with stderr=subprocess.PIPE) or read the debug output.
 """
 import ctypes
 import os

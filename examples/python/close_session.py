@@ -10,9 +10,10 @@ so contextlib.redirect_stderr does not see it. close_session() points
 descriptor 2 at a temporary file for the call and gives back what the library
 wrote there. Descriptor 2 is the process's own: while it is redirected, what
 other threads write to stderr lands in the file too. On Windows the DLL
-writes through descriptor 2 of msvcrt.dll, which os.dup2 does not reach
-(Python has a C runtime of its own): there, capture the report from a parent
-process (subprocess with stderr=subprocess.PIPE) or read the debug output.
+writes to the standard error handle as it is at the call, which Python's C
+runtime sets with os.dup2 on descriptor 2 in a console program; a parent
+process (subprocess with stderr=subprocess.PIPE) or the debug output always
+has the report.
 """
 import ctypes
 import os

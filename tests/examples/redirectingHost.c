@@ -1,10 +1,10 @@
 /*
  * Where a Windows host can catch the library's report in its own process,
  * with nothing listening on the service's port (each call fails at once):
- * SetStdHandle(STD_ERROR_HANDLE) alone does not reach it; descriptor 2 of
- * msvcrt.dll, pointed at a file with that runtime's own _open and _dup2
- * (taken from msvcrt.dll, as a host on another C runtime must), does.
- * Exits 0 when both hold.
+ * SetStdHandle(STD_ERROR_HANDLE) after loading it reaches it, and so does
+ * descriptor 2 of msvcrt.dll pointed at a file with that runtime's own
+ * _open and _dup2 (taken from msvcrt.dll, as a host on another C runtime
+ * would). Exits 0 when both hold.
  */
 #include "Valdrin.h"
 
@@ -58,8 +58,8 @@ int main(void)
     }
     SetStdHandle(STD_ERROR_HANDLE, standardError);
     CloseHandle(handleFile);
-    if (fileHoldsReport("report-handle.txt")) {
-        printf("SetStdHandle: the report reached the new handle\n");
+    if (!fileHoldsReport("report-handle.txt")) {
+        printf("SetStdHandle: the report did not reach the new handle\n");
         failures++;
     }
 
@@ -76,6 +76,6 @@ int main(void)
     }
 
     if (failures == 0)
-        printf("the report: not at SetStdHandle's handle, at msvcrt.dll's descriptor 2 after _dup2\n");
+        printf("the report: at SetStdHandle's handle, and at msvcrt.dll's descriptor 2 after _dup2\n");
     return failures == 0 ? 0 : 1;
 }

@@ -8,15 +8,6 @@
 namespace valdrin::fuzz {
 namespace {
 
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 bool beyondAscii(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
@@ -53,8 +44,10 @@ std::vector<std::string_view> fieldsOf(std::string_view report) {
 std::vector<std::string> formsOf(std::string_view secret) {
     std::vector<std::string> forms{std::string(secret)};
     std::string latin1, lowBytes;
-    for (const char c : secret)
-        appendUtf8(latin1, static_cast<unsigned char>(c));
+    for (const char c : secret) {
+        char character[maxUtf8Bytes];
+        latin1.append(character, encodeUtf8(static_cast<unsigned char>(c), character));
+    }
     for (std::size_t at = 0; at < secret.size();) {
         const Character character = firstCharacter(secret.substr(at));
         lowBytes += static_cast<char>(character.code & 0xFF);

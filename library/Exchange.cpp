@@ -1,7 +1,7 @@
 #include "Exchange.h"
 
 #include "Base64.h"
-#include "ExchangeLimits.h"
+#include "ExchangeTimeouts.h"
 #include "FaultReport.h"
 #include "Secret.h"
 #include "platform/Platform.h"
@@ -31,7 +31,7 @@ Exchange::Exchange(const Settings& settings) {
     }
     // Only once nothing can fail any more: until then the context's own
     // callbacks are in force, which its teardown may call.
-    limitExchange(proxy_, settings.timeout);
+    setExchangeTimeouts(proxy_, settings.timeout);
     proxy_.user = this;
     proxy_.fopen = open;
     proxy_.fsend = send;

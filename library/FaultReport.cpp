@@ -1,5 +1,6 @@
 #include "FaultReport.h"
 
+#include "ExportMessages.h"
 #include "Utf8.h"
 #include "platform/Sockets.h"
 
@@ -275,7 +276,7 @@ std::string faultReport(soap& context, Secrets secrets) {
         return {};
     const char** code = soap_faultcode(&context);
     if (!code)  // no fault record could be made: the toolkit's report would have none to show
-        return "Valdrin_API_closeTramok: out of memory\n";
+        return outOfMemoryMessage;
     if (!*code) {
         soap_set_fault(&context);  // a failure of our side: the toolkit names it
         const bool socketError = context.error == SOAP_EOF || context.error == SOAP_TCP_ERROR;

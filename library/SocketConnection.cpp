@@ -1,6 +1,7 @@
 #include "SocketConnection.h"
 
 #include "FaultReport.h"
+#include "Timeout.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,14 +10,6 @@ namespace valdrin {
 namespace {
 
 constexpr const char connectFailed[] = "connect failed in tcp_connect()";
-
-// A limit in the toolkit's units: seconds if positive, microseconds if
-// negative, none if 0.
-std::chrono::microseconds durationOf(int timeout) {
-    if (timeout > 0)
-        return std::chrono::seconds(timeout);
-    return std::chrono::microseconds(-static_cast<long long>(timeout));
-}
 
 }  // namespace
 
@@ -32,7 +25,7 @@ SocketConnection::~SocketConnection() {
 SocketConnection::Wait SocketConnection::waitUntilReady(soap& context, platform::Awaited awaited, int timeout,
                                                          Clock::time_point transferEnd) {
     const Clock::time_point start = Clock::now();
-    const Clock::time_point end = timeout ? std::min(transferEnd, start + durationOf(timeout)) : transferEnd;
+    const Clock::time_point end = timeout ? std::min(transferEnd, start + timeoutDuration(timeout)) : transferEnd;
     for (Clock::time_point now = start;; now = Clock::now()) {
         int milliseconds = -1;
         if (end != Clock::time_point::max()) {
@@ -119,7 +112,7 @@ int SocketConnection::send(soap& context, const char* data, std::size_t size) {
     if (++sends_ == 2)
         platform::sendWithoutDelay(socket_);
     if (sendingEnds_ == Clock::time_point::min())
-        sendingEnds_ = context.transfer_timeout ? Clock::now() + durationOf(context.transfer_timeout)
+        sendingEnds_ = context.transfer_timeout ? Clock::now() + timeoutDuration(context.transfer_timeout)
                                                 : Clock::time_point::max();
     while (size > 0) {
         if (Clock::now() >= sendingEnds_)
@@ -149,7 +142,7 @@ std::size_t SocketConnection::receive(soap& context, char* buffer, std::size_t s
     // read waits first, later ones only when nothing is there.
     bool waitFirst = receivingEnds_ == Clock::time_point::min();
     if (waitFirst)
-        receivingEnds_ = context.transfer_timeout ? Clock::now() + durationOf(context.transfer_timeout)
+        receivingEnds_ = context.transfer_timeout ? Clock::now() + timeoutDuration(context.transfer_timeout)
                                                   : Clock::time_point::max();
     for (;;) {
         if (waitFirst &&

@@ -3,6 +3,7 @@
 #include "Valdrin.h"
 
 #include "Exchange.h"
+#include "ExportMessages.h"
 #include "ModuleLocation.h"
 #include "ReportOutput.h"
 #include "Settings.h"
@@ -17,19 +18,17 @@
 
 namespace {
 
-constexpr const char* exportName = "Valdrin_API_closeTramok: ";
-
 // Everything of the call is released before it returns, on every road out.
 int closeSession(int& returnCode) {
     const valdrin::ModuleLocation* location = valdrin::getModuleLocation();
     if (!location) {
-        valdrin::writeReport(std::string(exportName) +
+        valdrin::writeReport(std::string(valdrin::exportPrefix) +
                              "the library's own folder is not known, so neither is its Valdrin.ini; nothing was sent\n");
         return 1;
     }
     const valdrin::Settings settings = valdrin::readSettings(valdrin::settingsPath(*location));
     if (!settings.problem.empty()) {
-        valdrin::writeReport(exportName + settings.problem + "; nothing was sent\n");
+        valdrin::writeReport(valdrin::exportPrefix + settings.problem + "; nothing was sent\n");
         return 1;
     }
     const auto exchange = std::make_unique<valdrin::Exchange>(settings);
@@ -53,11 +52,11 @@ int closeSessionWithin(int& returnCode) {
     try {
         return closeSession(returnCode);
     } catch (const std::bad_alloc&) {
-        valdrin::writeReport("Valdrin_API_closeTramok: out of memory\n");  // without allocating
+        valdrin::writeReport(valdrin::outOfMemoryMessage);  // without allocating
     } catch (abi::__forced_unwind&) {
         throw;
     } catch (...) {
-        valdrin::writeReport("Valdrin_API_closeTramok: internal error\n");
+        valdrin::writeReport(valdrin::internalErrorMessage);
     }
     return 1;
 }
@@ -66,7 +65,7 @@ int closeSessionWithin(int& returnCode) {
 
 extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode) {
     if (!returnCode) {
-        valdrin::writeReport("Valdrin_API_closeTramok: returnCode is a null pointer; nothing was sent\n");
+        valdrin::writeReport(valdrin::nullReturnCodeMessage);
         return 1;
     }
     // What the call left on the thread's stack below this frame (the

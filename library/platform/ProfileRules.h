@@ -11,6 +11,10 @@
 
 namespace valdrin::platform {
 
+// The buffer in which the profile functions hand out a text: 254 characters
+// and a NUL.
+inline constexpr std::size_t textCapacity = 255;
+
 // A value as the profile functions hand it out into a buffer of `capacity`
 // characters: one pair of matching outer quotes removed, then cut to
 // `capacity` - 1 characters.
@@ -33,17 +37,26 @@ std::basic_string<Char> profileText(std::basic_string_view<Char> value, std::siz
 // The buffer in which the profile functions read an integer's text.
 inline constexpr std::size_t integerCapacity = 30;
 
+// What the profile functions read from a value's text as an integer.
+struct ProfileInteger {
+    int value = 0;
+    bool number = false;  // the text begins with one: a digit after the sign
+    bool whole = false;   // the text is one: digits to its end
+};
+
 // A value's text read as an integer the way the profile functions read one:
 // white space, an optional sign, a "0x", "0o" or "0b" prefix, digits up to
 // the first other character, wrapping modulo 2^32.
 template <typename Char>
-int profileInteger(std::basic_string_view<Char> text) {
+ProfileInteger readProfileInteger(std::basic_string_view<Char> text) {
     std::size_t i = 0;
     while (i < text.size() && static_cast<std::make_unsigned_t<Char>>(text[i]) <= ' ')
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
+    ProfileInteger read;
+    read.number = i < text.size() && text[i] >= '0' && text[i] <= '9';
     unsigned base = 10;
     if (i + 1 < text.size() && text[i] == '0') {
         const Char prefix = text[i + 1];
@@ -51,6 +64,7 @@ int profileInteger(std::basic_string_view<Char> text) {
         if (base != 10)
             i += 2;
     }
+    const std::size_t digits = i;
     std::uint32_t total = 0;
     for (; i < text.size(); ++i) {
         const Char c = text[i];
@@ -67,7 +81,14 @@ int profileInteger(std::basic_string_view<Char> text) {
             break;
         total = total * base + digit;
     }
-    return static_cast<int>(negative ? 0u - total : total);
+    read.value = static_cast<int>(negative ? 0u - total : total);
+    read.whole = i > digits && i == text.size();
+    return read;
+}
+
+template <typename Char>
+int profileInteger(std::basic_string_view<Char> text) {
+    return readProfileInteger(text).value;
 }
 
 }  // namespace valdrin::platform

@@ -14,7 +14,7 @@
 //          the same, but the host loads the library and hands the plug-in
 //          the function.
 
-#include "Valdrin.h"
+#include "ExportType.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +28,7 @@
 
 namespace {
 
-using CloseTramok = int(VALDRIN_CALL*)(int*);
+using valdrin::test::CloseTramok;
 using StartPlugin = int (*)(const char* library, CloseTramok function, const char* resultFile);
 
 void* load(const char* file) {

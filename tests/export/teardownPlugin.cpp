@@ -4,7 +4,7 @@
 // from its destructor. It writes "result=R returnCode=N" to the file it was
 // given.
 
-#include "Valdrin.h"
+#include "ExportType.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +19,7 @@
 
 namespace {
 
-using CloseTramok = int(VALDRIN_CALL*)(int*);
+using valdrin::test::CloseTramok;
 
 // Plain data: nothing of it is torn down before the teardown's call.
 CloseTramok closeTramok = nullptr;

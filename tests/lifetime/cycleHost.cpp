@@ -8,6 +8,7 @@
 // usage: cycleHost <library> <cycles> <calls> <resultFile> <reportFile>
 
 #include "DynamicLibrary.h"
+#include "ExportType.h"
 #include "ProcessUsage.h"
 #include "Valdrin.h"
 
@@ -21,8 +22,6 @@
 #endif
 
 namespace {
-
-using CloseTramok = int(VALDRIN_CALL*)(int*);
 
 constexpr int serviceCode = 7;  // what the test's peer answers
 
@@ -76,7 +75,7 @@ int main(int argc, char** argv) {
     try {
         for (int cycle = 0; cycle < cycles; ++cycle) {
             DynamicLibrary loaded(library);
-            const auto closeTramok = loaded.function<int VALDRIN_CALL(int*)>("Valdrin_API_closeTramok");
+            const auto closeTramok = loaded.function<valdrin::test::CloseTramokFunction>("Valdrin_API_closeTramok");
             if (!closeTramok)
                 return 2;
             if (cycle == 0)

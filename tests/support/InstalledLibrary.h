@@ -5,6 +5,7 @@
 // loaded from there.
 
 #include "DynamicLibrary.h"
+#include "ExportType.h"
 #include "TempDir.h"
 
 #include "Valdrin.h"
@@ -44,7 +45,7 @@ class InstalledLibrary {
     std::filesystem::path folder_;
     std::filesystem::path file_;
     DynamicLibrary library_;
-    int(VALDRIN_CALL* closeTramok_)(int*) = nullptr;
+    CloseTramok closeTramok_ = nullptr;
 };
 
 }  // namespace valdrin::test

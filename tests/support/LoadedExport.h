@@ -3,7 +3,7 @@
 // How the suites' host programs load the library as a host does and find
 // its export. Header-only, so that a host links nothing of the suites'.
 
-#include "Valdrin.h"
+#include "ExportType.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,8 +12,6 @@
 #endif
 
 namespace valdrin::test {
-
-using CloseTramok = int(VALDRIN_CALL*)(int*);
 
 // The export of the library file `library`, loaded for the rest of the
 // process; null when it cannot be loaded or lacks the export.

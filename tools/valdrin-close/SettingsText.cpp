@@ -1,6 +1,9 @@
 #include "SettingsText.h"
 
-#include <cctype>
+#include "Timeout.h"
+#include "platform/ProfileRules.h"
+#include "Utf8.h"
+
 #include <cstdio>
 
 namespace tool {
@@ -16,43 +19,13 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool isDigitOf(char c, int base) {
-    const int lower = std::tolower(static_cast<unsigned char>(c));
-    const int digit = std::isdigit(lower) ? lower - '0' : (lower >= 'a' && lower <= 'f') ? lower - 'a' + 10 : 99;
-    return digit < base;
-}
-
-// The forms the library reads whole: an optional sign, then decimal digits,
-// or 0x, 0o or 0b and digits of that base.
-bool isWholeNumber(const std::string& text) {
-    std::size_t at = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-    int base = 10;
-    if (text.size() > at + 2 && text[at] == '0') {
-        const char prefix = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at + 1])));
-        base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
-        if (base != 10)
-            at += 2;
-    }
-    if (at == text.size())
-        return false;
-    for (; at < text.size(); ++at)
-        if (!isDigitOf(text[at], base))
-            return false;
-    return true;
-}
-
-bool startsWithNumber(const std::string& text) {
-    const std::size_t at = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
-    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
-}
-
 std::string limitText(int value) {
     if (value > 0)
         return "connecting, each wait, and the sending and the receiving as a whole take at most " +
                std::to_string(value) + (value == 1 ? " second" : " seconds") + " each";
     if (value < 0) {
-        const long long micro = -static_cast<long long>(value);
-        const long long seconds = (micro + 999999) / 1000000;
+        const long long micro = valdrin::timeoutDuration(value).count();
+        const int seconds = valdrin::transferSeconds(value);
         return "connecting and each wait take at most " + std::to_string(micro) +
                " microseconds, the sending and the receiving as a whole at most " + std::to_string(seconds) +
                (seconds == 1 ? " second" : " seconds") + " each";
@@ -70,11 +43,12 @@ TimeoutMeaning timeoutMeaning(bool found, const std::string& written, int value)
     if (!found)
         return {"not set: 0, " + limitText(0), noLimitWarning};
     const std::string text = trimmed(written);
+    const valdrin::platform::ProfileInteger read = valdrin::platform::readProfileInteger(std::string_view(text));
     const std::string shown = "\"" + printable(written) + "\"";
-    if (!startsWithNumber(text))
+    if (!read.number)
         return {shown + " is not a number: read as 0, " + limitText(0),
                 "TIMEOUT " + shown + " is not a number, so there is " + noLimitWarning};
-    if (!isWholeNumber(text))
+    if (!read.whole)
         return {shown + " is read as " + std::to_string(value) + ": " + limitText(value),
                 "TIMEOUT " + shown + " is not wholly a number: only its leading number counts (" +
                     std::to_string(value) + ")" + (value == 0 ? std::string("; ") + noLimitWarning : std::string())};
@@ -102,16 +76,15 @@ std::string printable(const std::string& text) {
 }
 
 std::size_t characterCount(const std::string& text) {
+    // The library's texts hold a Windows file's unpaired surrogates as
+    // such (generalised UTF-8): each counts as one.
     std::size_t characters = 0;
     for (std::size_t at = 0; at < text.size(); ++characters) {
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-        if (length == 0 || at + length > text.size())
+        const std::size_t size =
+            valdrin::decodeUtf8(std::string_view(text).substr(at), valdrin::Surrogates::allowed).size;
+        if (size == 0)
             return text.size();
-        for (std::size_t follow = 1; follow < length; ++follow)
-            if ((static_cast<unsigned char>(text[at + follow]) >> 6) != 0x2)
-                return text.size();
-        at += length;
+        at += size;
     }
     return characters;
 }

@@ -16,7 +16,6 @@ namespace valdrin::platform {
 namespace {
 
 constexpr const char utf8Mark[] = "\xEF\xBB\xBF";
-constexpr std::size_t textCapacity = 255;  // the profile functions' buffer for a text: 254 and a NUL
 
 // An open file, closed when the object goes, also when the thread is
 // cancelled while it reads. Closing is no cancellation point here: a

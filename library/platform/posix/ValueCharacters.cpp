@@ -4,24 +4,12 @@
 namespace valdrin::platform {
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, or
-// 0 when none starts there.
-std::size_t sequenceAt(std::string_view text) {
-    const Character character = firstCharacter(text);
-    return character.size > 1 || character.code < 0x80 ? character.size : 0;
-}
-
 std::string asLatin1(std::string_view bytes) {
     std::string characters;
     characters.reserve(bytes.size() * 2);
     for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            characters += c;
-        } else {
-            characters += static_cast<char>(0xC0 | (byte >> 6));
-            characters += static_cast<char>(0x80 | (byte & 0x3F));
-        }
+        char encoded[maxUtf8Bytes];
+        characters.append(encoded, encodeUtf8(static_cast<unsigned char>(c), encoded));
     }
     return characters;
 }
@@ -31,7 +19,7 @@ std::string asLatin1(std::string_view bytes) {
 std::string valueCharacters(std::string_view cut, std::string_view whole) {
     std::size_t at = 0;
     while (at < cut.size()) {
-        const std::size_t length = sequenceAt(whole.substr(at));
+        const std::size_t length = decodeUtf8(whole.substr(at)).size;
         if (length == 0)
             return asLatin1(cut);
         if (at + length > cut.size())

@@ -1,6 +1,7 @@
 #include "../Platform.h"
 #include "../ProfileRules.h"
 #include "WideText.h"
+#include "../../Utf8.h"
 
 #include <windows.h>
 
@@ -8,8 +9,6 @@
 
 namespace valdrin::platform {
 namespace {
-
-constexpr std::size_t textCapacity = 255;  // the buffer the profile functions' callers offer: 254 and a NUL
 
 // `path` in the long-path form ("\\?\C:\..." or "\\?\UNC\server\...") that
 // the file functions take however long it is, when it is too long for
@@ -160,8 +159,6 @@ std::optional<std::wstring_view> findValue(const std::wstring& entries, const ch
 
 // The value as GetPrivateProfileStringW hands it into the 255 units offered.
 std::wstring textOf(std::wstring_view value) { return profileText(value, textCapacity); }
-
-bool isHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 }  // namespace
 

@@ -22,15 +22,10 @@ std::size_t widen(std::string_view text, std::size_t& at, std::wstring_view line
     std::size_t units = 0;
     while (at < text.size()) {
         const Character character = firstCharacter(text.substr(at));
-        wchar_t pair[2] = {static_cast<wchar_t>(character.code), 0};
-        std::wstring_view piece(pair, 1);
-        if (character.code == '\n') {
-            piece = lineEnd;
-        } else if (character.code >= 0x10000) {
-            pair[0] = static_cast<wchar_t>(0xD800 + ((character.code - 0x10000) >> 10));
-            pair[1] = static_cast<wchar_t>(0xDC00 + ((character.code - 0x10000) & 0x3FF));
-            piece = {pair, 2};
-        }
+        char16_t utf16[2] = {};
+        const std::size_t count = encodeUtf16(character.code, utf16);
+        const wchar_t pair[2] = {static_cast<wchar_t>(utf16[0]), static_cast<wchar_t>(utf16[1])};
+        const std::wstring_view piece = character.code == '\n' ? lineEnd : std::wstring_view(pair, count);
         if (units + piece.size() > capacity)
             break;
         piece.copy(out + units, piece.size());

@@ -1,59 +1,23 @@
 #include "WideText.h"
 
 #include "../Platform.h"
+#include "../../Utf8.h"
 
 #include <windows.h>
 
 namespace valdrin::platform {
 namespace {
 
-bool isHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-char* appendUtf8(char* out, char32_t point) {
-    if (point < 0x80) {
-        *out++ = static_cast<char>(point);
-    } else if (point < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (point >> 6));
-        *out++ = static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (point >> 12));
-        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (point >> 18));
-        *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (point & 0x3F));
-    }
-    return out;
-}
-
-// The length of the sequence that `lead` starts, or 0 when it starts none.
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
 std::size_t utf8Of(const wchar_t* text, std::size_t length, bool keepUnpaired, char* out) {
     char* const start = out;
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned unit = static_cast<unsigned>(text[i]) & 0xFFFF;
-        if (isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(text[i + 1] & 0xFFFF)) {
-            const unsigned low = static_cast<unsigned>(text[++i]) & 0xFFFF;
-            out = appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-            out = appendUtf8(out, keepUnpaired ? unit : 0xFFFD);
-        } else {
-            out = appendUtf8(out, unit);
-        }
+        std::uint32_t code = unit;
+        if (isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(text[i + 1] & 0xFFFF))
+            code = pairedCode(unit, static_cast<unsigned>(text[++i]) & 0xFFFF);
+        else if ((isHighSurrogate(unit) || isLowSurrogate(unit)) && !keepUnpaired)
+            code = 0xFFFD;
+        out = encodeUtf8(code, out);
     }
     return static_cast<std::size_t>(out - start);
 }
@@ -80,28 +44,16 @@ std::wstring toWide(const std::string& utf8) {
     std::wstring out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = sequenceLength(lead);
-        char32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool whole = length != 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            whole = (next & 0xC0) == 0x80;
-            point = (point << 6) | (next & 0x3F);
-        }
-        // Overlong forms and code points past U+10FFFF name nothing: U+FFFD.
-        if (!whole || (length == 3 && point < 0x800) || (length == 4 && (point < 0x10000 || point > 0x10FFFF))) {
+        const Character character = decodeUtf8(std::string_view(utf8).substr(i), Surrogates::allowed);
+        if (character.size == 0) {  // names nothing: U+FFFD
             out += static_cast<wchar_t>(0xFFFD);
             ++i;
             continue;
         }
-        if (point >= 0x10000) {
-            out += static_cast<wchar_t>(0xD800 + ((point - 0x10000) >> 10));
-            out += static_cast<wchar_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(point);
-        }
-        i += length;
+        char16_t units[2];
+        const std::size_t count = encodeUtf16(character.code, units);
+        out.append(units, units + count);
+        i += character.size;
     }
     return out;
 }

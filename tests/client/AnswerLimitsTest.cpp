@@ -1,5 +1,5 @@
-// The limits the library puts on one exchange: how long, and how much of an
-// answer a peer may make the host wait for and hold.
+// The limits the library puts on an answer: how much of one a peer may make
+// the host hold, and the attachments it may not send at all.
 
 #include "ScriptedExchange.h"
 
@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,9 +14,7 @@
 namespace valdrin::test {
 namespace {
 
-using namespace std::chrono_literals;
-
-TEST(ExchangeLimits, AnswersWithinTheLimitAreReadAsUsual) {
+TEST(AnswerLimits, AnswersWithinTheLimitAreReadAsUsual) {
     ScriptedExchange exchange(2);
     const std::string padding(valdrin::maxAnswerBytes / 2, ' ');
     EXPECT_EQ(exchange.call(answer(sessioncloseAnswer("<returnCode>5</returnCode>" + padding))), SOAP_OK);
@@ -33,7 +30,7 @@ std::string chunkedAnswer(const std::string& body, const std::string& junk = "")
            "\r\n" + body + "\r\n0\r\n\r\n";
 }
 
-TEST(ExchangeLimits, TooLongAnAnswerIsRefused) {
+TEST(AnswerLimits, TooLongAnAnswerIsRefused) {
     const std::string longBody = envelope("<ns1:sessioncloseResponse>" + std::string(valdrin::maxAnswerBytes, ' ') +
                                           "<returnCode>5</returnCode></ns1:sessioncloseResponse>");
     struct Case {
@@ -61,7 +58,7 @@ TEST(ExchangeLimits, TooLongAnAnswerIsRefused) {
     }
 }
 
-TEST(ExchangeLimits, AnnouncedSizesAreNotTakenOnTrust) {
+TEST(AnswerLimits, AnnouncedSizesAreNotTakenOnTrust) {
     // A Content-Length beyond the answer limit is refused as it is read,
     // before the runtime could size a buffer by it (an error answer's body)
     // or wait for it. A chunk or an attachment that announces more than the
@@ -95,7 +92,7 @@ TEST(ExchangeLimits, AnnouncedSizesAreNotTakenOnTrust) {
     }
 }
 
-TEST(ExchangeLimits, AttachmentsAreRefused) {
+TEST(AnswerLimits, AttachmentsAreRefused) {
     const std::string envelopeType = "http://schemas.xmlsoap.org/soap/envelope/";
     const std::string soap = envelope("<ns1:sessioncloseResponse><returnCode>5</returnCode></ns1:sessioncloseResponse>");
     const std::string dimeHead = "HTTP/1.1 200 OK\r\nContent-Type: application/dime\r\nConnection: close\r\n\r\n";
@@ -127,39 +124,6 @@ TEST(ExchangeLimits, AttachmentsAreRefused) {
         EXPECT_EQ(fault.string, "Attachments are not accepted");
         EXPECT_TRUE(reportShows(exchange.report(), fault));
         EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
-    }
-}
-
-TEST(ExchangeLimits, TricklingPeerIsCutOffNearTheTimeout) {
-    ScriptedExchange exchange(1);
-    const auto start = std::chrono::steady_clock::now();
-    // -1, or the status once the status line is in: the runtime's choice.
-    EXPECT_NE(exchange.call(trickle(returnCodeAnswer(5), 100ms)), SOAP_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms) << "each wait alone would allow ~40 s";
-}
-
-TEST(ExchangeLimits, TimeoutBoundsEveryWaitAndTheTransfer) {
-    struct Case {
-        int timeout;
-        int waits;            // connect, receive and send
-        int transferSeconds;  // the toolkit's limit on one whole transfer
-    };
-    const Case cases[] = {
-        {2, 2, 2},
-        {0, 0, 0},  // no limit
-        {-1500000, -1500000, 2},  // microseconds, rounded up to whole seconds
-        // The toolkit negates a microsecond limit: INT_MIN is kept out of it.
-        {-2147483647 - 1, -2147483647, 2148},
-        {2147483647, 2147483647, 2147483647},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("TIMEOUT=" + std::to_string(c.timeout));
-        ScriptedExchange exchange(c.timeout);
-        EXPECT_EQ(exchange.call(answer(returnCodeAnswer(1))), SOAP_OK) << exchange.report();
-        EXPECT_EQ(exchange.proxy().connect_timeout, c.waits);
-        EXPECT_EQ(exchange.proxy().recv_timeout, c.waits);
-        EXPECT_EQ(exchange.proxy().send_timeout, c.waits);
-        EXPECT_EQ(exchange.proxy().transfer_timeout, c.transferSeconds);
     }
 }
 

@@ -94,6 +94,19 @@ TEST(PrintableField, MasksSecretsThatLookLikeMarkup) {
         {"\xD0\x96"});
     expectRows(
         {
+            // A secret's first character in every form it may take: where a
+            // match may begin.
+            {"Latin-1 secret, raw", "(\xE9t\xE9)", "(***)"},
+            {"Latin-1 secret in UTF-8", "(\xC3\xA9t\xC3\xA9)", "(***)"},
+            {"Latin-1 secret as references", "(&#233;t&#xE9;)", "(***)"},
+            {"UTF-8 secret as low bytes", "(\xAC\xE9)", "(***)"},
+            {"UTF-8 secret's bytes as Latin-1, in UTF-8", "(\xC3\xA2\xC2\x82\xC2\xAC\xC3\x83\xC2\xA9)", "(***)"},
+            {"UTF-8 secret's bytes as references", "(&#226;&#130;&#172;&#195;&#169;)", "(***)"},
+            {"UTF-8 secret as references", "(&#x20AC;&#233;)", "(***)"},
+        },
+        {"\xE9t\xE9", "\xE2\x82\xAC\xC3\xA9"});
+    expectRows(
+        {
             {"a secret holding another goes whole", "QUJDQU", "******"},
             {"an empty secret masks nothing", "text", "text"},
         },

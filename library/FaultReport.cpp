@@ -83,7 +83,8 @@ std::size_t printableField(std::string_view text, Secrets secrets, char* out, Fi
                 next = std::max(next, matcher.matchEnd(text, inside));
             piece = mask;
         } else {
-            Character character = firstCharacter(text.substr(at));
+            const unsigned char first = byteAt(text, at);  // ASCII is one character a byte
+            Character character = first < 0x80 ? Character{first, 1} : firstCharacter(text.substr(at));
             for (std::size_t inside = at + 1; inside < at + character.size; ++inside)
                 if (matcher.matchEnd(text, inside) > inside)  // a secret's bytes begin inside it
                     character = {byteAt(text, at), 1};

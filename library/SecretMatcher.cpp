@@ -197,7 +197,6 @@ void SecretMatcher::mayBeginWith(std::string_view secret) noexcept {
         if (code >= 0x80)
             begins_[utf8Lead(code)] = true;
     }
-    begins_[byte] = true;
     begins_[static_cast<unsigned char>('&')] = true;
 }
 

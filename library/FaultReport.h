@@ -1,7 +1,8 @@
 #pragma once
 
+#include "SecretMatcher.h"
+
 #include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -9,19 +10,11 @@ struct soap;
 
 namespace valdrin {
 
-using Secrets = std::initializer_list<std::string_view>;
-
 // A field of the report is printed with at most this many bytes; a longer
 // one is cut at a whole character, escape or mask and ends in the marker.
 inline constexpr std::size_t printedFieldLimit = 1024;
 inline constexpr std::string_view fieldCutMarker = "... [cut]";
 inline constexpr std::size_t printedFieldCapacity = printedFieldLimit + fieldCutMarker.size() + 1;  // and its NUL
-
-// How the toolkit read a field: as text, or as qualified names (the fault
-// code and subcode), which it splits at blanks and whose prefixes it
-// rewrites, so that there a secret is masked word by word: its runs of
-// characters other than blanks and colons, as the toolkit keeps them.
-enum class FieldReading { text, qualifiedNames };
 
 // Writes `text` as the report prints a field into `out`, which holds
 // printedFieldCapacity bytes, zero-terminated, and returns its length:

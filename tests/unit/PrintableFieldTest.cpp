@@ -74,24 +74,31 @@ TEST(PrintableField, MasksSecretsThatLookLikeMarkup) {
             // A peer that takes the bytes for Latin-1 writes them back so.
             {"UTF-8 of the bytes as Latin-1", "\xC3\x83\xC2\xA9!", "***!"},
             {"references to the bytes", "&#195;&#169;!", "***!"},
+            {"a first character's bytes as Latin-1, in UTF-8", "(\xC3\xA2\xC2\x82\xC2\xAC)", "(***)"},
+            {"references to a first character's bytes", "(&#226;&#130;&#172;)", "(***)"},
         },
-        {"\xC3\xA9"});
+        {"\xC3\xA9", "\xE2\x82\xAC"});
     expectRows(
         {
             // A password in Latin-1: no UTF-8 in it.
             {"raw", "caf\xE9", "***"},
             {"in UTF-8", "caf\xC3\xA9", "***"},
             {"as a reference", "caf&#233;", "***"},
+            {"its first character raw", "(\xE9t)", "(***)"},
+            {"its first character in UTF-8", "(\xC3\xA9t)", "(***)"},
+            {"its first character as a reference", "(&#xE9;t)", "(***)"},
         },
-        {"caf\xE9"});
+        {"caf\xE9", "\xE9t"});
     expectRows(
         {
             // The toolkit keeps the low byte of a decoded character beyond Latin-1.
             {"UTF-8", "(\xD0\x96)", "(***)"},
             {"reference", "(&#1046;)", "(***)"},
             {"low byte", "(\x16)", "(***)"},
+            {"low byte of a first character", "(\xAC)", "(***)"},
+            {"a first character as a reference", "(&#x20AC;)", "(***)"},
         },
-        {"\xD0\x96"});
+        {"\xD0\x96", "\xE2\x82\xAC"});
     expectRows(
         {
             {"a secret holding another goes whole", "QUJDQU", "******"},

@@ -7,6 +7,17 @@
 # into the shared library and stay out of the exported target.
 include(CMakePackageConfigHelpers)
 
+# Writes SOURCE's text to DESTINATION with CR LF line ends, at configure
+# time, and configures again when SOURCE changes.
+function(valdrin_write_crlf source destination)
+    file(READ ${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${destination}.new "${text}")
+    file(COPY_FILE ${destination}.new ${destination} ONLY_IF_DIFFERENT)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endfunction()
+
 set(VALDRIN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Valdrin CACHE STRING
     "Where the CMake package goes, relative to the prefix")
 set(VALDRIN_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR} CACHE STRING
@@ -32,7 +43,12 @@ if(WIN32)
 else()
     set(VALDRIN_INSTALL_LIBRARYDIR ${CMAKE_INSTALL_LIBDIR})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/Valdrin.ini.example DESTINATION ${VALDRIN_INSTALL_LIBRARYDIR})
+if(WIN32)
+    valdrin_write_crlf(${PROJECT_SOURCE_DIR}/docs/Valdrin.ini.example ${PROJECT_BINARY_DIR}/package/Valdrin.ini.example)
+    install(FILES ${PROJECT_BINARY_DIR}/package/Valdrin.ini.example DESTINATION ${VALDRIN_INSTALL_LIBRARYDIR})
+else()
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/Valdrin.ini.example DESTINATION ${VALDRIN_INSTALL_LIBRARYDIR})
+endif()
 install(FILES ${VALDRIN_CONTRACT_FILES} DESTINATION ${VALDRIN_INSTALL_CONTRACTDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/library/Valdrin.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(WIN32 AND EXISTS ${PROJECT_SOURCE_DIR}/library/Valdrin.def)
@@ -82,27 +98,65 @@ set(gpl2_text /usr/share/common-licenses/GPL-2)
 if(NOT EXISTS ${gpl2_text})
     message(FATAL_ERROR "No GPL v2 text at ${gpl2_text} (Debian's base-files package)")
 endif()
-install(FILES
-    ${PROJECT_SOURCE_DIR}/LICENSE
-    ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
-    ${gpl2_text}
-    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-    DESTINATION ${VALDRIN_INSTALL_DOCDIR})
-# The user's README names the version and the service namespace of this
-# build, and its first steps are the commands of this platform, run from the
-# top of the tree.
+# The user's documents. On Windows they go out with CR LF line ends and
+# names that Windows opens (FILE.txt); the sample settings too.
+set(shipped_documents LICENSE THIRD-PARTY-NOTICES ${gpl2_text} CHANGELOG.md)
 if(WIN32)
-    set(VALDRIN_PLATFORM Windows)
+    foreach(document IN LISTS shipped_documents)
+        if(NOT IS_ABSOLUTE ${document})
+            set(document ${PROJECT_SOURCE_DIR}/${document})
+        endif()
+        get_filename_component(name ${document} NAME_WE)
+        valdrin_write_crlf(${document} ${PROJECT_BINARY_DIR}/package/${name}.txt)
+        install(FILES ${PROJECT_BINARY_DIR}/package/${name}.txt DESTINATION ${VALDRIN_INSTALL_DOCDIR})
+    endforeach()
+else()
+    list(TRANSFORM shipped_documents PREPEND ${PROJECT_SOURCE_DIR}/ REGEX "^[^/]")
+    install(FILES ${shipped_documents} DESTINATION ${VALDRIN_INSTALL_DOCDIR})
+endif()
+
+# The user's guide: docs/package-README.txt, one text for every platform.
+# Its lines marked "L|" are Linux's, "W|" Windows'; the others are both's.
+# It names the version and the service namespace of this build, and its
+# commands are this platform's, run from the top of the tree.
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(VALDRIN_PROCESSOR "64-bit, x64")
+    else()
+        set(VALDRIN_PROCESSOR "32-bit, x86")
+    endif()
+    set(VALDRIN_PLATFORM "Windows (${VALDRIN_PROCESSOR})")
     set(VALDRIN_STEP_COPY "copy bin\\Valdrin.ini.example bin\\Valdrin.ini")
     set(VALDRIN_STEP_PRIVATE "icacls bin\\Valdrin.ini /inheritance:r /grant:r \"%USERNAME%:F\"")
     set(VALDRIN_STEP_CHECK "bin\\valdrin-close.exe --check")
+    set(VALDRIN_DOC_LICENSE LICENSE.txt)
+    set(VALDRIN_DOC_GPL GPL-2.txt)
+    set(VALDRIN_DOC_NOTICES THIRD-PARTY-NOTICES.txt)
+    set(guide_keep W)
 else()
     set(VALDRIN_PLATFORM Linux)
     set(VALDRIN_STEP_COPY "cp lib/Valdrin.ini.example lib/Valdrin.ini")
     set(VALDRIN_STEP_PRIVATE "chmod 600 lib/Valdrin.ini")
     set(VALDRIN_STEP_CHECK "bin/valdrin-close --check")
+    set(VALDRIN_DOC_LICENSE LICENSE)
+    set(VALDRIN_DOC_GPL GPL-2)
+    set(VALDRIN_DOC_NOTICES THIRD-PARTY-NOTICES)
+    set(guide_keep L)
 endif()
 string(LENGTH "Valdrin ${PROJECT_VERSION} for ${VALDRIN_PLATFORM}" title_length)
 string(REPEAT "=" ${title_length} VALDRIN_TITLE_RULE)
-configure_file(${PROJECT_SOURCE_DIR}/docs/package-README.txt ${PROJECT_BINARY_DIR}/package/README.txt @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/docs/package-README.txt ${PROJECT_BINARY_DIR}/package/README.all.txt @ONLY)
+file(READ ${PROJECT_BINARY_DIR}/package/README.all.txt guide)
+if(guide_keep STREQUAL "L")
+    string(REGEX REPLACE "\nW\\|[^\n]*" "" guide "${guide}")
+else()
+    string(REGEX REPLACE "\nL\\|[^\n]*" "" guide "${guide}")
+endif()
+string(REGEX REPLACE "\n[LW]\\|" "\n" guide "${guide}")
+file(WRITE ${PROJECT_BINARY_DIR}/package/README.lf.txt "${guide}")
+if(WIN32)
+    valdrin_write_crlf(${PROJECT_BINARY_DIR}/package/README.lf.txt ${PROJECT_BINARY_DIR}/package/README.txt)
+else()
+    configure_file(${PROJECT_BINARY_DIR}/package/README.lf.txt ${PROJECT_BINARY_DIR}/package/README.txt COPYONLY)
+endif()
 install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION ${VALDRIN_INSTALL_DOCDIR})

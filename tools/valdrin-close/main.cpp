@@ -55,7 +55,9 @@ int callOnce(const tool::Library& library) {
     if (result != 1)
         tool::writeError("valdrin-close: unexpected result " + std::to_string(result) +
                          " from Valdrin_API_closeTramok\n");
-    tool::writeError("valdrin-close: the call failed; the README's Troubleshooting explains the report above\n");
+    const std::string endpoint = library.endpoint();
+    tool::writeError("valdrin-close: the call to " + (endpoint.empty() ? std::string("the library's endpoint") : endpoint) +
+                     " failed; the README's Troubleshooting explains the report above\n");
     return 1;
 }
 

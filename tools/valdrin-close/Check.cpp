@@ -35,14 +35,14 @@ std::string passwordText(const valdrin::SettingsKey& key) {
     return "*** (" + std::to_string(length) + (length == 1 ? " character)" : " characters)");
 }
 
+constexpr char missingFile[] = "not found, so a call sends an empty user name and password";
+
 // Why the file at `path` gives a call nothing to send, or empty when it
-// gives one settings: the library's own verdict on a file that is there.
-std::string fileProblem(const std::string& path, const FileAccess& access,
-                        const valdrin::SettingsInspection* inspection) {
+// gives one settings (none there gives the defaults): the library's own
+// verdict.
+std::string fileProblem(const std::string& path, const valdrin::SettingsInspection* inspection) {
     if (path.empty())
         return "the library cannot tell where it lies, so its calls fail";
-    if (!access.exists)
-        return "not found, so a call sends an empty user name and password";
     if (inspection && !inspection->fileProblem.empty())
         return inspection->fileProblem + ", so a call fails and sends nothing";
     return {};
@@ -58,19 +58,26 @@ int checkLibrary(const Library& library) {
     const std::string path = valdrin::settingsFileOf(library.module());
     const FileAccess access = path.empty() ? FileAccess{} : checkFileAccess(path);
     std::optional<valdrin::SettingsInspection> settings;
-    if (access.exists)
+    if (!path.empty())
         settings.emplace(valdrin::inspectSettings(path));
-    const std::string problem = fileProblem(path, access, settings ? &*settings : nullptr);
+    const std::string problem = fileProblem(path, settings ? &*settings : nullptr);
     line("settings file", path.empty() ? std::string("unknown") : systemPath(path));
-    line("", problem.empty() ? "found, readable" : problem);
+    if (problem.empty() && !access.exists)
+        warning(missingFile);
+    else
+        line("", problem.empty() ? "found, readable" : problem);
     if (problem.empty() && !access.otherReaders.empty())
         warning("others than its owner may read it (" + access.otherReaders + "), and it holds a password: " +
                 access.privateCommand);
+    if (problem.empty() && !encodingWarning(access).empty())
+        warning(encodingWarning(access));
 
     // Values a call cannot send as they are make it fail too.
     const bool callable = problem.empty() && settings->values.problem.empty();
     if (problem.empty()) {
         line("USER", keyText(settings->user, "an empty user name is sent"));
+        if (settings->user.text.empty())
+            warning("the service is asked to close the session of no user");
         line("PASSWORD", passwordText(settings->password));
         const TimeoutMeaning timeout =
             timeoutMeaning(settings->timeout.found, settings->timeout.text, settings->values.timeout);
@@ -81,8 +88,11 @@ int checkLibrary(const Library& library) {
             line("problem", settings->values.problem + ", so a call fails and sends nothing");
     }
 
-    line("endpoint", VALDRIN_SERVICE_ENDPOINT " (this program's build)");
-    line("namespace", VALDRIN_SERVICE_NAMESPACE " (this program's build)");
+    // As the library carries them: a library built for another service shows
+    // that service.
+    const std::string endpoint = library.endpoint(), serviceNamespace = library.serviceNamespace();
+    line("endpoint", endpoint.empty() ? "unknown (the library does not carry it)" : endpoint);
+    line("namespace", serviceNamespace.empty() ? "unknown (the library does not carry it)" : serviceNamespace);
     writeOut(callable ? "a call can be made: valdrin-close without --check makes it\n"
                       : "no call can be made: see the settings file above\n");
     return callable ? 0 : 1;
@@ -95,8 +105,8 @@ void warnOfMissingSettings(const Library& library) {
     // A file that is there but cannot be read the library reports itself.
     const FileAccess access = checkFileAccess(path);
     if (!access.exists)
-        writeError("valdrin-close: warning: settings file " + systemPath(path) + " " +
-                   fileProblem(path, access, nullptr) + " (valdrin-close --check shows more)\n");
+        writeError("valdrin-close: warning: settings file " + systemPath(path) + " " + missingFile +
+                   " (valdrin-close --check shows more)\n");
 }
 
 }  // namespace tool

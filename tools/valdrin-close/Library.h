@@ -30,10 +30,16 @@ class Library {
     // The version the library carries (the DLL's version resource, the
     // shared object's version note); empty when it carries none.
     std::string version() const;
+    // The endpoint the library calls and the service namespace it speaks, as
+    // it carries them beside its version; empty when it carries none.
+    std::string endpoint() const;
+    std::string serviceNamespace() const;
     // What settingsFileOf takes for this library.
     const void* module() const;
 
   private:
+    std::string carried(int which) const;  // 1 version, 2 endpoint, 3 namespace
+
     void* handle_ = nullptr;
     CloseTramok closeTramok_ = nullptr;
     std::string error_;

@@ -55,7 +55,10 @@ int callOnce(const tool::Library& library) {
     if (result != 1)
         tool::writeError("valdrin-close: unexpected result " + std::to_string(result) +
                          " from Valdrin_API_closeTramok\n");
-    tool::writeError("valdrin-close: the call failed; Troubleshooting in README.txt (at the top of the archive; share/doc/Valdrin when installed) explains the report above\n");
+    const std::string endpoint = library.endpoint();
+    tool::writeError("valdrin-close: the call to " + (endpoint.empty() ? std::string("the library's endpoint") : endpoint) +
+                     " failed; Troubleshooting in README.txt (at the top of the archive; share/doc/Valdrin when "
+                     "installed) explains the report above\n");
     return 1;
 }
 

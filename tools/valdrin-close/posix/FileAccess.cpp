@@ -1,6 +1,7 @@
 #include "../FileAccess.h"
 
 #include <cstdio>
+#include <string.h>
 #include <sys/stat.h>
 
 namespace tool {
@@ -38,7 +39,23 @@ FileAccess checkFileAccess(const std::string& settingsPath) {
                               ", mode " + mode;
         access.privateCommand = "chmod 600 '" + path + "'";
     }
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        unsigned char bytes[4096];  // the settings file is a few lines: its first bytes tell
+        const std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
+        std::fclose(file);
+        markEncoding(access, bytes, size);
+        explicit_bzero(bytes, sizeof bytes);  // it holds the password
+    }
     return access;
+}
+
+// The library reads the file's bytes as UTF-8 (or Latin-1): UTF-16 puts a
+// NUL between the letters of every key, so it finds none of them.
+std::string encodingWarning(const FileAccess& access) {
+    if (access.utf16)
+        return "it is written in UTF-16, which is read here as bytes: a call finds no USER, PASSWORD or "
+               "TIMEOUT in it; save it as UTF-8";
+    return {};
 }
 
 }  // namespace tool

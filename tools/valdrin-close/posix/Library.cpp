@@ -8,13 +8,14 @@
 namespace tool {
 namespace {
 
-// The note the library carries its version in: owner "Valdrin", type 1.
+// The notes the library carries its texts in: owner "Valdrin", type 1 the
+// version, 2 the endpoint, 3 the service namespace.
 constexpr char noteOwner[] = "Valdrin";
-constexpr ElfW(Word) versionNoteType = 1;
 
-struct VersionSearch {
+struct NoteSearch {
     const void* address;  // inside the library
-    std::string version;
+    ElfW(Word) type;
+    std::string text;
 };
 
 bool holds(const dl_phdr_info& object, const void* address) {
@@ -28,7 +29,7 @@ bool holds(const dl_phdr_info& object, const void* address) {
     return false;
 }
 
-std::string versionIn(const char* notes, std::size_t size, std::size_t alignment) {
+std::string noteIn(const char* notes, std::size_t size, std::size_t alignment, ElfW(Word) type) {
     const auto padded = [alignment](std::size_t n) { return (n + alignment - 1) / alignment * alignment; };
     for (std::size_t at = 0; at + sizeof(ElfW(Nhdr)) <= size;) {
         ElfW(Nhdr) header;
@@ -38,7 +39,7 @@ std::string versionIn(const char* notes, std::size_t size, std::size_t alignment
         const std::size_t next = description + padded(header.n_descsz);
         if (next > size)
             break;
-        if (header.n_type == versionNoteType && header.n_namesz == sizeof noteOwner &&
+        if (header.n_type == type && header.n_namesz == sizeof noteOwner &&
             std::memcmp(notes + name, noteOwner, sizeof noteOwner) == 0)
             return std::string(notes + description, strnlen(notes + description, header.n_descsz));
         at = next;
@@ -46,15 +47,15 @@ std::string versionIn(const char* notes, std::size_t size, std::size_t alignment
     return {};
 }
 
-int findVersion(dl_phdr_info* object, std::size_t, void* data) {
-    auto& search = *static_cast<VersionSearch*>(data);
+int findNote(dl_phdr_info* object, std::size_t, void* data) {
+    auto& search = *static_cast<NoteSearch*>(data);
     if (!holds(*object, search.address))
         return 0;
-    for (ElfW(Half) i = 0; i < object->dlpi_phnum && search.version.empty(); ++i) {
+    for (ElfW(Half) i = 0; i < object->dlpi_phnum && search.text.empty(); ++i) {
         const ElfW(Phdr)& segment = object->dlpi_phdr[i];
         if (segment.p_type == PT_NOTE)
-            search.version = versionIn(reinterpret_cast<const char*>(object->dlpi_addr + segment.p_vaddr),
-                                       segment.p_memsz, segment.p_align >= 8 ? 8 : 4);
+            search.text = noteIn(reinterpret_cast<const char*>(object->dlpi_addr + segment.p_vaddr),
+                                 segment.p_memsz, segment.p_align >= 8 ? 8 : 4, search.type);
     }
     return 1;
 }
@@ -80,10 +81,10 @@ Library::~Library() {
         dlclose(handle_);
 }
 
-std::string Library::version() const {
-    VersionSearch search{reinterpret_cast<const void*>(closeTramok_), {}};
-    dl_iterate_phdr(findVersion, &search);
-    return search.version;
+std::string Library::carried(int which) const {
+    NoteSearch search{reinterpret_cast<const void*>(closeTramok_), static_cast<ElfW(Word)>(which), {}};
+    dl_iterate_phdr(findNote, &search);
+    return search.text;
 }
 
 const void* Library::module() const { return reinterpret_cast<const void*>(closeTramok_); }

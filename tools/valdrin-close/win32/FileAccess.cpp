@@ -87,7 +87,26 @@ FileAccess checkFileAccess(const std::string& path) {
     access.otherReaders = otherReadersOf(wide);
     if (!access.otherReaders.empty())
         access.privateCommand = "icacls \"" + systemPath(path) + "\" /inheritance:r /grant:r \"%USERNAME%:F\"";
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        unsigned char bytes[4096];  // the settings file is a few lines: its first bytes tell
+        DWORD size = 0;
+        if (ReadFile(file, bytes, sizeof bytes, &size, nullptr))
+            markEncoding(access, bytes, size);
+        CloseHandle(file);
+        SecureZeroMemory(bytes, sizeof bytes);  // it holds the password
+    }
     return access;
+}
+
+// Without a byte-order mark the system reads the file in the ANSI code page,
+// so UTF-8 without one (Notepad's default) gives "jÃ¶rg" for "jörg".
+std::string encodingWarning(const FileAccess& access) {
+    if (access.nonAscii && !access.byteOrderMark)
+        return "it holds non-ASCII text but no byte-order mark, so it is read in the ANSI code page; "
+               "if it is UTF-8, save it as UTF-8 with BOM (or as UTF-16, Notepad's \"Unicode\")";
+    return {};
 }
 
 }  // namespace tool

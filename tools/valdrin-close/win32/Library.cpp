@@ -4,11 +4,30 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 namespace tool {
 namespace {
 
 HMODULE moduleOf(void* handle) { return static_cast<HMODULE>(handle); }
+
+// A string value of the version resource of the file at `path`, under the
+// language and code page the resource is written in (U.S. English, UTF-16).
+std::string stringValue(const std::string& path, const wchar_t* name) {
+    const std::wstring file = toWide(path);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    std::vector<unsigned char> block(size);
+    if (size == 0 || !GetFileVersionInfoW(file.c_str(), 0, size, block.data()))
+        return {};
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    void* value = nullptr;
+    UINT length = 0;  // in characters, its NUL included
+    if (!VerQueryValueW(block.data(), key.c_str(), &value, &length) || length == 0)
+        return {};
+    const auto* text = static_cast<const wchar_t*>(value);
+    return toUtf8(std::wstring(text, wcsnlen(text, length)));
+}
 
 }  // namespace
 
@@ -32,7 +51,12 @@ Library::~Library() {
 
 // The fixed part of the module's own version resource: VS_VERSIONINFO's
 // header (three WORDs), its key L"VS_VERSION_INFO" and padding to 32 bits.
-std::string Library::version() const {
+std::string Library::carried(int which) const {
+    if (which == 2)
+        return stringValue(filePath(), L"ServiceEndpoint");
+    if (which == 3)
+        return stringValue(filePath(), L"ServiceNamespace");
+
     const HRSRC resource = FindResourceW(moduleOf(handle_), MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));
     const HGLOBAL loaded = resource ? LoadResource(moduleOf(handle_), resource) : nullptr;
     const auto* data = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);

@@ -1,6 +1,6 @@
 #include "WideText.h"
 
-#include "../Platform.h"
+#include "../../Wipe.h"
 
 #include <windows.h>
 

@@ -15,8 +15,8 @@
 // freed only here: the context's destroy() takes back every object it made,
 // and this binding has no type that the toolkit hands over to a plain delete.
 
-#include "../Secret.h"
-#include "WipingFree.h"
+#include "Wipe.h"
+#include "platform/Wipe.h"
 
 #include <cstddef>
 #include <cstdint>

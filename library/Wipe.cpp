@@ -1,20 +1,26 @@
-#include "Platform.h"
+#include "Wipe.h"
 
 #include <cstring>
 
-namespace valdrin::platform {
+namespace valdrin {
 namespace {
 
 // Tells the compiler that the memory at `data` may be read after all, so
 // that stores to it are kept, in order, and not merged into a call.
 inline void keep(void* data) { __asm__ __volatile__("" : : "r"(data) : "memory"); }
 
+template <class Text>
+void wipeText(Text& text) {
+    text.resize(text.capacity());  // no reallocation: the characters stay where they are
+    wipeMemory(text.data(), text.size() * sizeof(typename Text::value_type));
+    text.clear();
+}
+
 }  // namespace
 
-// In blocks of 128 bytes, each copied from zeros as a few wide stores: as
-// fast as a fill and without the byte-wide string instructions that a
-// library's memset picks for large sizes, which cost one instruction a byte
-// on simpler processors and under instrumentation.
+// In blocks of 128 bytes, each copied from zeros as a few wide stores,
+// without the byte-wide string instructions a memset may pick for large
+// sizes (docs/performance.md).
 void wipeMemory(void* data, std::size_t size) {
     static constexpr unsigned char zeros[128] = {};
     auto* at = static_cast<unsigned char*>(data);
@@ -26,4 +32,7 @@ void wipeMemory(void* data, std::size_t size) {
     keep(data);
 }
 
-}  // namespace valdrin::platform
+void wipe(std::string& text) { wipeText(text); }
+void wipe(std::wstring& text) { wipeText(text); }
+
+}  // namespace valdrin

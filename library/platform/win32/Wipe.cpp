@@ -1,5 +1,5 @@
-#include "../WipingFree.h"
-#include "../Platform.h"
+#include "../Wipe.h"
+#include "../../Wipe.h"
 
 #include <malloc.h>
 

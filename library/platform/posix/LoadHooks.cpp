@@ -1,5 +1,4 @@
-// Load and unload hooks of the shared library, standing in for DllMain:
-// loading records where the library lies, unloading forgets it.
+// A constructor and a destructor, by the contract of ../LoadHooks.h.
 
 #include "../../ModuleLocation.h"
 

@@ -1,5 +1,6 @@
 #include "ModuleLocation.h"
 
+#include "platform/LoadHooks.h"
 #include "platform/Paths.h"
 
 namespace valdrin {
@@ -35,6 +36,9 @@ void releaseModuleLocation() {
     delete current;
     current = nullptr;
 }
+
+void libraryLoaded(const void* module) { recordModuleLocation(module); }
+void libraryUnloaded() { releaseModuleLocation(); }
 
 std::string settingsPath(const ModuleLocation& location) {
     return location.directory + platform::settingsFileName;

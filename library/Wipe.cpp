@@ -1,5 +1,8 @@
 #include "Wipe.h"
 
+#include "platform/Wipe.h"
+
+#include <cstdlib>
 #include <cstring>
 
 namespace valdrin {
@@ -30,6 +33,13 @@ void wipeMemory(void* data, std::size_t size) {
     }
     std::memcpy(at, zeros, size);
     keep(data);
+}
+
+void wipeAndFree(void* block) {
+    if (!block)
+        return;
+    wipeMemory(block, platform::allocatedSize(block));
+    std::free(block);
 }
 
 void wipe(std::string& text) { wipeText(text); }

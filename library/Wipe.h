@@ -1,7 +1,7 @@
 #pragma once
 
-// How the library overwrites memory that held secrets; what the toolkit
-// frees is wiped by its free hook (platform/Wipe.h).
+// How the library and the toolkit's runtime overwrite memory that held
+// secrets.
 
 #include <cstddef>
 #include <string>
@@ -10,6 +10,12 @@ namespace valdrin {
 
 // Overwrites `size` bytes at `data` with zeros, in a way the compiler keeps.
 void wipeMemory(void* data, std::size_t size);
+
+// The toolkit's way of freeing memory (SOAP_FREE, WipingObjects.h): the
+// blocks it frees held what it sent and read, which may include a secret
+// the peer repeated, so each is wiped whole before it is freed. Null is
+// ignored.
+void wipeAndFree(void* block);
 
 // Overwrites every byte that `text` holds, its spare capacity included, in a
 // way the compiler keeps, and leaves it empty.

@@ -11,3 +11,13 @@
 //   Windows process, where DLLs told of the end later may still call.
 // - On Windows, loading also pins the DLL: it stays loaded until the process
 //   ends, and loading it again gives the same module (docs/performance.md).
+
+namespace valdrin {
+
+// What the hooks call, on the library's portable side (ModuleLocation.cpp):
+// loaded records where the module lies (and may throw std::bad_alloc, which
+// the hook catches); unloaded forgets it.
+void libraryLoaded(const void* module);
+void libraryUnloaded();
+
+}  // namespace valdrin

@@ -1,14 +1,11 @@
 #pragma once
 
-// The toolkit's free hook, built into its runtime ahead of its own headers:
-// the blocks it frees held what it sent and read, which may include a secret
-// the peer repeated, so each is wiped whole (as large as the allocator made
-// it) before it is freed.
+#include <cstddef>
 
 namespace valdrin::platform {
 
-void wipeAndFree(void* block);
+// The bytes the allocator holds for `block`, a live block from malloc (at
+// least as many as were asked for): what wiping it before its free covers.
+std::size_t allocatedSize(void* block);
 
 }  // namespace valdrin::platform
-
-#define SOAP_FREE(soap, ptr) ::valdrin::platform::wipeAndFree((void*)(ptr))

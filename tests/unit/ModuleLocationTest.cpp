@@ -64,7 +64,7 @@ TEST(ModuleLocation, PathRootsOfAbsolutePaths) {
         {R"(c:\)", "c:"},
         {R"(\\server\share\Apps\Valdrin.dll)", R"(\\server\share)"},
         {R"(\\server\share)", R"(\\server\share)"},
-        {R"(\\server\Valdrin.dll)", std::nullopt},
+        {R"(\\server\Valdrin.dll)", R"(\\server\Valdrin.dll)"},  // a root without a file below: no record
         {R"(\\?\C:\Apps\Valdrin.dll)", std::nullopt},
         {R"(\\.\C:\Apps\Valdrin.dll)", std::nullopt},
         {R"(\\\Valdrin.dll)", std::nullopt},

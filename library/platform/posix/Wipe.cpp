@@ -1,17 +1,9 @@
 #include "../Wipe.h"
-#include "../../Wipe.h"
 
 #include <malloc.h>
 
-#include <cstdlib>
-
 namespace valdrin::platform {
 
-void wipeAndFree(void* block) {
-    if (!block)
-        return;
-    wipeMemory(block, malloc_usable_size(block));
-    std::free(block);
-}
+std::size_t allocatedSize(void* block) { return malloc_usable_size(block); }
 
 }  // namespace valdrin::platform

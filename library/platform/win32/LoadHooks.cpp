@@ -1,7 +1,7 @@
 // DllMain, by the contract of ../LoadHooks.h. Pinned, the DLL's static
 // runtime is set up once per process: it cannot be unloaded cleanly.
 
-#include "../../ModuleLocation.h"
+#include "../LoadHooks.h"
 #include "ExceptionSupport.h"
 
 #include <windows.h>
@@ -13,9 +13,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
             GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                                reinterpret_cast<LPCWSTR>(module), &pinned);
             valdrin::platform::prepareExceptions(module);
-            valdrin::recordModuleLocation(module);
+            valdrin::libraryLoaded(module);
         } else if (reason == DLL_PROCESS_DETACH && !reserved) {
-            valdrin::releaseModuleLocation();
+            valdrin::libraryUnloaded();
         }
     } catch (...) {
         // Out of memory at load: no record, and every call fails.

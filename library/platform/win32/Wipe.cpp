@@ -1,17 +1,9 @@
 #include "../Wipe.h"
-#include "../../Wipe.h"
 
 #include <malloc.h>
 
-#include <cstdlib>
-
 namespace valdrin::platform {
 
-void wipeAndFree(void* block) {
-    if (!block)
-        return;
-    wipeMemory(block, _msize(block));
-    std::free(block);
-}
+std::size_t allocatedSize(void* block) { return _msize(block); }
 
 }  // namespace valdrin::platform

@@ -22,45 +22,28 @@ if(NOT EXISTS ${GSOAP_SOURCE_DIR}/stdsoap2.cpp)
     message(FATAL_ERROR "No stdsoap2.cpp in GSOAP_SOURCE_DIR=${GSOAP_SOURCE_DIR}")
 endif()
 
-# Without a global namespace table: every proxy installs its binding's own.
-# The hash tables of multi-referenced values (4096 and 1999 slots by default)
-# are cleared and scanned whole several times per message, which costs three
-# quarters of a call's instructions; our messages hold no such values, so the
-# toolkit's tunable sizes are set small. No allocation may be larger than
-# twice the 64 KiB a peer may send (the look-aside buffer of a string read
-# grows by doubling), so that no size a peer announces is taken on trust.
-# The context's socket buffer is 4 KiB instead of 64: the longest request
-# (about 2.5 KiB) still goes out in one write and a real answer comes in in
-# one read, and the context that each call makes, fills and wipes shrinks
-# to a third. These change struct soap or the runtime's behaviour for every
-# translation unit that includes stdsoap2.h: PUBLIC.
-if(WIN32)
-    set(wiping_free ${PROJECT_SOURCE_DIR}/library/platform/win32/WipingFree.cpp)
-else()
-    set(wiping_free ${PROJECT_SOURCE_DIR}/library/platform/posix/WipingFree.cpp)
-endif()
-add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp ${wiping_free}
-    ${PROJECT_SOURCE_DIR}/library/platform/WipingObjects.cpp
-    ${PROJECT_SOURCE_DIR}/library/AllocationRecord.cpp)
+# The runtime as the library uses it (the values and why: docs/performance.md):
+# no global namespace table, small tables for multi-referenced values (our
+# messages hold none), no allocation above twice what a peer may send, and a
+# 4 KiB socket buffer. They change struct soap for every translation unit
+# that includes stdsoap2.h: PUBLIC. The library adds its allocation and
+# wiping hooks to this target (library/CMakeLists.txt).
+add_library(gsoap_runtime OBJECT ${GSOAP_SOURCE_DIR}/stdsoap2.cpp)
 target_include_directories(gsoap_runtime PUBLIC ${GSOAP_SOURCE_DIR})
 target_compile_definitions(gsoap_runtime PUBLIC WITH_NONAMESPACES SOAP_PTRHASH=32 SOAP_IDHASH=19
     SOAP_MAXALLOCSIZE=131072 SOAP_BUFLEN=4096)
-# How the library and the runtime overwrite memory that held secrets.
-add_library(valdrin_wipe STATIC ${PROJECT_SOURCE_DIR}/library/platform/Wipe.cpp ${PROJECT_SOURCE_DIR}/library/Secret.cpp)
-target_include_directories(valdrin_wipe PUBLIC ${PROJECT_SOURCE_DIR}/library)
-target_link_libraries(valdrin_wipe PRIVATE valdrin_warnings)
 
 # The blocks and objects the toolkit frees may hold secrets (a peer may
 # repeat the password): the header sets the SOAP_FREE hook and the ways of
 # making and deleting objects, which wipe what they free, for the runtime
 # and for the code generated for it alike (GSOAP_CODE_OPTIONS).
-set(GSOAP_CODE_OPTIONS -w -include ${PROJECT_SOURCE_DIR}/library/platform/WipingObjects.h)
+set(GSOAP_CODE_OPTIONS -w -include ${PROJECT_SOURCE_DIR}/library/WipingObjects.h)
 # Third-party code: built as shipped, its warnings are not ours to fix.
 set_source_files_properties(${GSOAP_SOURCE_DIR}/stdsoap2.cpp PROPERTIES COMPILE_OPTIONS "${GSOAP_CODE_OPTIONS}")
 # Each allocation the runtime could not make is recorded for the context's
 # AllocationRecord, where it has one (library/AllocationRecord.h).
 set_property(SOURCE ${GSOAP_SOURCE_DIR}/stdsoap2.cpp APPEND PROPERTY
-    COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/library/platform/RecordingMalloc.h")
+    COMPILE_OPTIONS "-include;${PROJECT_SOURCE_DIR}/library/RecordingMalloc.h")
 target_link_libraries(gsoap_runtime PUBLIC valdrin_wipe PRIVATE valdrin_warnings)
 if(WIN32)
     target_link_libraries(gsoap_runtime PUBLIC ws2_32)

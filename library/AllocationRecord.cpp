@@ -1,5 +1,5 @@
 // As the runtime is built: the hook ahead of the toolkit's header.
-#include "platform/RecordingMalloc.h"
+#include "RecordingMalloc.h"
 
 #include "AllocationRecord.h"
 

@@ -3,8 +3,7 @@
 #include "Base64.h"
 #include "ExchangeTimeouts.h"
 #include "FaultReport.h"
-#include "Secret.h"
-#include "platform/Platform.h"
+#include "Wipe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,7 +58,7 @@ Exchange::~Exchange() {
 void* Exchange::operator new(std::size_t size) { return ::operator new(size); }
 
 void Exchange::operator delete(void* block, std::size_t size) {
-    platform::wipeMemory(block, size);
+    wipeMemory(block, size);
     ::operator delete(block);
 }
 

@@ -1,16 +1,13 @@
 #include "ModuleLocation.h"
 
-#include "platform/Platform.h"
+#include "platform/LoadHooks.h"
+#include "platform/Paths.h"
 
 namespace valdrin {
 namespace {
 
 // Plain pointer, constant-initialised: created at attach, freed at detach.
 ModuleLocation* current = nullptr;
-
-bool isDriveAbsolute(const std::string& path) {
-    return path.size() > 2 && path[1] == ':' && path[2] == platform::pathSeparator;
-}
 
 }  // namespace
 
@@ -22,7 +19,6 @@ ModuleLocation makeModuleLocation(const std::string& modulePath) {
         return location;  // relative, or a share without a file in it
     location.directory = modulePath.substr(0, last + 1);
     location.fileName = modulePath.substr(last + 1);
-    location.drive = *root;
     return location;
 }
 
@@ -41,20 +37,11 @@ void releaseModuleLocation() {
     current = nullptr;
 }
 
-std::string resolvePath(const std::string& path, const ModuleLocation& location) {
-    if (path.empty())
-        return path;
-    if (path[0] == '.')
-        return location.directory + path;
-    if (path[0] == platform::pathSeparator)
-        return location.drive + path;
-    if (isDriveAbsolute(path))
-        return path;
-    return location.directory + path;
-}
+void libraryLoaded(const void* module) { recordModuleLocation(module); }
+void libraryUnloaded() { releaseModuleLocation(); }
 
 std::string settingsPath(const ModuleLocation& location) {
-    return resolvePath(platform::settingsFileName, location);
+    return location.directory + platform::settingsFileName;
 }
 
 }  // namespace valdrin

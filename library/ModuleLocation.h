@@ -5,12 +5,11 @@
 namespace valdrin {
 
 // Where the library's own file lies, in the platform's path form (see
-// platform/Platform.h). The fields are empty unless the module path is
-// absolute: "X:\..." or "\\server\share\..." on Windows, "/..." on POSIX.
+// platform/Paths.h). The fields are empty unless the module path is
+// absolute (platform::pathRoot) and names a file below its root.
 struct ModuleLocation {
     std::string fileName;   // after the last separator
     std::string directory;  // up to and including the last separator
-    std::string drive;      // the drive letter and its colon, or the share ("\\server\share"); POSIX: empty
 };
 
 // The record built from a module path by the rules above.
@@ -30,12 +29,9 @@ const ModuleLocation* getModuleLocation();
 // Detach: frees the record.
 void releaseModuleLocation();
 
-// `path` resolved against `location` by plain concatenation, unnormalised:
-// "." first: directory + path; a separator first: drive + path; "X:\..."
-// as is; anything else: directory + path.
-std::string resolvePath(const std::string& path, const ModuleLocation& location);
-
-// The settings file of the library at `location`.
+// The settings file of the library at `location`: its directory and
+// platform::settingsFileName, unnormalised ("./Valdrin.ini" alone when
+// there is no directory).
 std::string settingsPath(const ModuleLocation& location);
 
 }  // namespace valdrin

@@ -1,8 +1,9 @@
 #include "Settings.h"
 
-#include "Secret.h"
+#include "Wipe.h"
 #include "Utf8.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
+#include "platform/ProfileSection.h"
 
 #include <cstdio>
 #include <string_view>

@@ -1,8 +1,9 @@
 #include "SettingsFile.h"
 
 #include "ModuleLocation.h"
-#include "Secret.h"
-#include "platform/Platform.h"
+#include "Wipe.h"
+#include "platform/Paths.h"
+#include "platform/ProfileSection.h"
 
 namespace valdrin {
 

@@ -1,6 +1,6 @@
 #include "StackBurn.h"
 
-#include "platform/Platform.h"
+#include "Wipe.h"
 
 namespace valdrin {
 
@@ -11,7 +11,7 @@ __attribute__((noinline))
 #endif
 void burnStack() {
     unsigned char area[callStackBytes];
-    platform::wipeMemory(area, sizeof area);
+    wipeMemory(area, sizeof area);
 }
 
 }  // namespace valdrin

@@ -5,10 +5,10 @@
 #include "Exchange.h"
 #include "ExportMessages.h"
 #include "ModuleLocation.h"
-#include "ReportOutput.h"
+#include "platform/ReportOutput.h"
 #include "Settings.h"
 #include "StackBurn.h"
-#include "platform/Platform.h"
+#include "platform/VectorRegisters.h"
 
 #include <cxxabi.h>
 

@@ -1,6 +1,6 @@
 #include "soapH.h"
 
-#include "Secret.h"
+#include "Wipe.h"
 
 _ns1__sessionclose::~_ns1__sessionclose() {
     valdrin::wipe(userName);

@@ -4,7 +4,7 @@
 // asking the runtime's allocation for more than any heap holds.
 
 // As the runtime is built: the hook ahead of the toolkit's header.
-#include "platform/RecordingMalloc.h"
+#include "RecordingMalloc.h"
 
 #include "ScriptedExchange.h"
 

@@ -3,7 +3,7 @@
 #include "OutputCapture.h"
 #include "ScriptedPeer.h"
 #include "TempDir.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 

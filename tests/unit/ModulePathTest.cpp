@@ -1,7 +1,7 @@
 // Windows only: module paths in every form the system (or Wine) gives them,
 // made plain for the profile functions and the library's path rules.
 
-#include "platform/win32/ModulePath.h"
+#include "platform/win32/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // ...IntW), which the library made before it read the section whole; the
 // suite runs that under code pages 1252, 1251 and 932 (a multi-byte one).
 
-#include "platform/Platform.h"
+#include "platform/ProfileSection.h"
 
 #include "TempDir.h"
 

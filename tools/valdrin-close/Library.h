@@ -4,7 +4,7 @@
 // without calling it.
 
 #include "Valdrin.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 
 #include <string>
 

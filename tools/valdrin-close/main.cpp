@@ -7,7 +7,7 @@
 #include "Host.h"
 #include "Library.h"
 
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 
 #include <string>
 

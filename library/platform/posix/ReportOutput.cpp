@@ -1,4 +1,4 @@
-#include "../../ReportOutput.h"
+#include "../ReportOutput.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -34,10 +34,9 @@ bool isInProgress(int error) { return error == EINPROGRESS; }
 bool isWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 bool isInterrupted(int error) { return error == EINTR; }
 
-// poll() is where a waiting thread is cancelled. Unwinding from it, the
-// address sanitizer clears the stack only after checking memory that may lie
-// in this frame's guard zones, which it then reports as its own internal
-// error: the frame is left uninstrumented, with nothing to check in it.
+// poll() is where a waiting thread is cancelled; the address sanitizer
+// reports its own error when unwinding through an instrumented frame here,
+// so the frame is left uninstrumented (it has nothing to check).
 #if defined(__GNUC__)
 __attribute__((no_sanitize_address))
 #endif

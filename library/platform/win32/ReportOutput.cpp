@@ -1,4 +1,4 @@
-#include "../../ReportOutput.h"
+#include "../ReportOutput.h"
 #include "../../Utf8.h"
 #include "WideText.h"
 

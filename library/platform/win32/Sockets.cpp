@@ -31,12 +31,9 @@ void putUtf8(const wchar_t* wide, std::size_t units, char* scratch, char* buffer
     buffer[length] = '\0';
 }
 
-// A start and end of the socket library that takes the system's count from
-// zero and back costs a full start-up and teardown each time (over half a
-// millisecond under Wine); with a reference of our own kept from the first
-// exchange on, each exchange's own pair only counts. A host that ends the
-// library once too often takes that reference with it: the exchanges' own
-// pairs still work, as full start-ups.
+// The library keeps one start of the socket library of its own from the first
+// exchange on, so that each exchange's start and end only count
+// (docs/performance.md); should a host end it once too often, they still work.
 void keepSocketLibraryStarted() {
     static std::atomic<bool> kept{false};
     if (kept.load(std::memory_order_relaxed) || kept.exchange(true))

@@ -1,7 +1,7 @@
 #include "WideText.h"
 
-#include "../Platform.h"
 #include "../../Utf8.h"
+#include "../../Wipe.h"
 
 #include <windows.h>
 

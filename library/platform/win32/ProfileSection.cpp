@@ -1,10 +1,13 @@
-#include "../Platform.h"
+#include "../ProfileSection.h"
+#include "../../Wipe.h"
 #include "../ProfileRules.h"
 #include "WideText.h"
 #include "../../Utf8.h"
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace valdrin::platform {
@@ -89,12 +92,6 @@ class HeldFile {
     HANDLE handle_;
     DWORD error_;
 };
-
-void wipe(std::wstring& text) {
-    text.resize(text.capacity());
-    wipeMemory(text.data(), text.size() * sizeof(wchar_t));
-    text.clear();
-}
 
 // The section's entries, "name=value" (or a bare "name" for a line without
 // "="), each ended by NUL, as one GetPrivateProfileSectionW gives them. The
@@ -199,17 +196,17 @@ ProfileSection::ProfileSection(const std::string& path, const char* section) {
         return;
     }
     const std::wstring name = profilePath(wide, openable);
-    entries_ = readEntries(name, section);
-    if (entries_.empty() && name.size() >= MAX_PATH && size.QuadPart > 0 && !hasSections(name))
+    state_.entries = readEntries(name, section);
+    if (state_.entries.empty() && name.size() >= MAX_PATH && size.QuadPart > 0 && !hasSections(name))
         problem_ = "cannot be read: the profile functions do not open a path this long";
 }
 
-ProfileSection::~ProfileSection() { wipe(entries_); }
+ProfileSection::~ProfileSection() { wipe(state_.entries); }
 
-bool ProfileSection::has(const char* key) const { return findValue(entries_, key).has_value(); }
+bool ProfileSection::has(const char* key) const { return findValue(state_.entries, key).has_value(); }
 
 int ProfileSection::readInt(const char* key, int fallback) const {
-    const auto value = findValue(entries_, key);
+    const auto value = findValue(state_.entries, key);
     if (!value)
         return fallback;
     const std::wstring text = profileText(*value, integerCapacity);
@@ -217,7 +214,7 @@ int ProfileSection::readInt(const char* key, int fallback) const {
 }
 
 std::string ProfileSection::readCharacters(const char* key) const {
-    const auto value = findValue(entries_, key);
+    const auto value = findValue(state_.entries, key);
     if (!value)
         return {};
     std::wstring text = textOf(*value);
@@ -230,7 +227,7 @@ std::string ProfileSection::readCharacters(const char* key) const {
 
 std::string ProfileSection::readBytes(const char* key, std::string& bytes) const {
     bytes.clear();
-    const auto value = findValue(entries_, key);
+    const auto value = findValue(state_.entries, key);
     if (!value)
         return {};
     std::wstring text = textOf(*value);

@@ -1,4 +1,4 @@
-#include "../Platform.h"
+#include "../Paths.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -43,6 +43,9 @@ std::string loadedModulePath(const void* address) {
 }
 
 }  // namespace
+
+const char pathSeparator = '/';
+const char* const settingsFileName = "./Valdrin.ini";
 
 std::string moduleFileName(const void* module) {
     return module ? loadedModulePath(module) : mainExecutablePath();

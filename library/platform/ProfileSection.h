@@ -1,56 +1,13 @@
 #pragma once
 
-// The seam between the library and its platform. Paths crossing it are in
-// the platform's own form: on Windows drive-letter ("C:\...") or share
-// ("\\server\share\...") paths with backslashes, in UTF-8, converted at the
-// system's wide-character functions, so that a folder of any name works; on
-// POSIX the file system's own bytes.
+// A profile (initialisation) file's section, as the platform reads it.
+
+#include "ProfileSectionState.h"  // from the platform's folder
 
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace valdrin::platform {
-
-struct ProfileEntry;  // POSIX: one line of a section (posix/ProfileFormat.h)
-
-#ifdef _WIN32
-inline constexpr char pathSeparator = '\\';
-#else
-inline constexpr char pathSeparator = '/';
-#endif
-
-// The settings file's name, relative to the library's own folder.
-#ifdef _WIN32
-inline constexpr const char* settingsFileName = ".\\Valdrin.ini";
-#else
-inline constexpr const char* settingsFileName = "./Valdrin.ini";
-#endif
-
-// Full path of the file of `module` (an address inside a loaded module on
-// POSIX, a module handle on Windows; null: the main executable), whole
-// however long; on Windows without a "\\?\" prefix. Empty when the system
-// cannot give it whole.
-std::string moduleFileName(const void* module);
-
-// The root that an absolute path starts with: on Windows its drive ("C:") or
-// its share ("\\server\share"), on POSIX "" for a path starting "/".
-// Nothing for a path that is not absolute.
-std::optional<std::string> pathRoot(const std::string& path);
-
-// Overwrites `size` bytes at `data` with zeros, in a way the compiler keeps.
-void wipeMemory(void* data, std::size_t size);
-
-// Clears the vector registers that the library and the C library may have
-// carried data in and that a host need not preserve across a call: on x86
-// all of xmm, ymm and zmm that the processor has and the system enabled
-// (zmm16-31 and the mask registers k0-k7 too), except the low halves of
-// xmm6-15 on 64-bit Windows, which belong to the caller. What the processor
-// has is looked up once. The last thing the export does, so that nothing
-// the compiler writes after it can fill them again.
-void clearVectorRegisters();
 
 // The most bytes a profile file may hold: far more than any settings file
 // needs, and few enough that reading it costs the host nothing.
@@ -103,12 +60,7 @@ class ProfileSection {
 
   private:
     std::string problem_;
-#ifdef _WIN32
-    std::wstring entries_;  // "name=value" texts, each ended by NUL
-#else
-    std::string contents_;                // the whole file
-    std::vector<ProfileEntry> entries_;  // its section's lines, pointing into it
-#endif
+    ProfileSectionState state_;  // what was read, in the platform's form (ProfileSectionState.h)
 };
 
 }  // namespace valdrin::platform

@@ -1,8 +1,9 @@
 #pragma once
 
 // Built into the toolkit's runtime and into the code generated for the
-// service, ahead of the toolkit's own headers, as the way they make and free
-// objects (SOAP_NEW, SOAP_NEW_ARRAY, SOAP_DELETE, SOAP_DELETE_ARRAY). The
+// service, ahead of the toolkit's own headers, as the way they free memory
+// (SOAP_FREE) and make and free objects (SOAP_NEW, SOAP_NEW_ARRAY,
+// SOAP_DELETE, SOAP_DELETE_ARRAY). The
 // generated readers make objects of their own from what a peer sends (a
 // fault's detail, elements after the response, elements with an id), which
 // may repeat a secret: each object's storage is a block that wipeAndFree
@@ -15,8 +16,7 @@
 // freed only here: the context's destroy() takes back every object it made,
 // and this binding has no type that the toolkit hands over to a plain delete.
 
-#include "../Secret.h"
-#include "WipingFree.h"
+#include "Wipe.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +96,7 @@ void deleteArray(T* elements) {
 
 }  // namespace valdrin::platform
 
+#define SOAP_FREE(soap, ptr) ::valdrin::wipeAndFree((void*)(ptr))
 #define SOAP_NEW(soap, type) ::valdrin::platform::newObject<type>(soap)
 #define SOAP_NEW_ARRAY(soap, type, n) ::valdrin::platform::newArray<type>((soap), static_cast<std::size_t>(n))
 #define SOAP_DELETE(soap, obj, type) ::valdrin::platform::deleteObject<type>(obj)

@@ -1,5 +1,5 @@
-#include "../Platform.h"
-#include "../../Secret.h"
+#include "../ProfileSection.h"
+#include "../../Wipe.h"
 #include "../ProfileRules.h"
 #include "ProfileFormat.h"
 #include "ValueCharacters.h"
@@ -54,12 +54,6 @@ class OpenFile {
   private:
     int descriptor_;
     int error_;
-};
-
-// A text that is wiped when it goes, whichever way its scope is left.
-struct WipedText {
-    std::string text;
-    ~WipedText() { wipe(text); }
 };
 
 std::string systemText(int error) {
@@ -151,16 +145,18 @@ std::string readContents(const std::string& path, std::string& problem) {
 // The file is read once and its section parsed once; each lookup then only
 // goes through the section's entries.
 ProfileSection::ProfileSection(const std::string& path, const char* section)
-    : contents_(readContents(path, problem_)), entries_(profileEntries(contents_, section)) {}
+    : state_{readContents(path, problem_), {}} {
+    state_.entries = profileEntries(state_.contents, section);
+}
 
-ProfileSection::~ProfileSection() { wipe(contents_); }
+ProfileSection::~ProfileSection() { wipe(state_.contents); }
 
 bool ProfileSection::has(const char* key) const {
-    return findProfileValue(entries_, key).has_value();
+    return findProfileValue(state_.entries, key).has_value();
 }
 
 int ProfileSection::readInt(const char* key, int fallback) const {
-    const auto value = findProfileValue(entries_, key);
+    const auto value = findProfileValue(state_.entries, key);
     if (!value)
         return fallback;
     const std::string text = profileText(*value, integerCapacity);
@@ -168,7 +164,7 @@ int ProfileSection::readInt(const char* key, int fallback) const {
 }
 
 std::string ProfileSection::readCharacters(const char* key) const {
-    const auto value = findProfileValue(entries_, key);
+    const auto value = findProfileValue(state_.entries, key);
     if (!value)
         return {};
     WipedText cut{profileText(*value, textCapacity)};
@@ -177,7 +173,7 @@ std::string ProfileSection::readCharacters(const char* key) const {
 }
 
 std::string ProfileSection::readBytes(const char* key, std::string& bytes) const {
-    const auto value = findProfileValue(entries_, key);
+    const auto value = findProfileValue(state_.entries, key);
     bytes = value ? profileText(*value, textCapacity) : std::string();
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+// Windows only, beside ../Paths.h: the plain form of a module path.
+
 namespace valdrin::platform {
 
 // A module's path as the system gives it, in the plain form the profile

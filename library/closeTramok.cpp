@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* exportName = "Valdrin_API_closeTramok: ";
 
-// Everything of the call is released before it returns, on every road out.
+// Releases everything the call holds before it returns, whichever way it returns.
 int closeSession(int& returnCode) {
     const valdrin::ModuleLocation* location = valdrin::getModuleLocation();
     if (!location) {
@@ -49,7 +49,7 @@ int closeSession(int& returnCode) {
 #if defined(__GNUC__)
 __attribute__((no_sanitize_undefined))
 #endif
-int closeSessionWithin(int& returnCode) {
+int closeSessionCatchingAll(int& returnCode) {
     try {
         return closeSession(returnCode);
     } catch (const std::bad_alloc&) {
@@ -81,5 +81,5 @@ extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode)
             valdrin::platform::clearVectorRegisters();
         }
     } burn;
-    return closeSessionWithin(*returnCode);
+    return closeSessionCatchingAll(*returnCode);
 }

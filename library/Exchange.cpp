@@ -118,10 +118,10 @@ SOAP_SOCKET Exchange::open(soap* context, const char*, const char* host, int por
 
 // Gathers the request's pieces to go out together, in the order they come.
 // This relies on the order in which the toolkit hands over a stored
-// request: the HTTP head through fsend, then the body's blocks through fsend,
-// then fpreparefinalsend (sendGathered), and only after that does it leave
-// SOAP_IO_STORE. A piece that does not fit, or comes outside that mode, first
-// sends what is gathered, so that the bytes leave in order whatever comes.
+// request: the HTTP head, then the body's blocks, each through fsend, then
+// fpreparefinalsend (sendGathered); its output mode (omode) stays
+// SOAP_IO_STORE until after that. A piece that does not fit, or comes outside
+// that mode, first sends what is gathered, so that the bytes leave in order.
 int Exchange::send(soap* context, const char* data, std::size_t size) {
     Exchange& self = of(context);
     if (self.lackedMemory())

@@ -8,73 +8,13 @@
 // Valdrin.ini beside itself. Every call must succeed with the expected
 // returnCode (default 7).
 
+#include "LibraryExport.h"
 #include "Measurement.h"
-
-#include "Valdrin.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32)
-#  include <windows.h>
-#else
-#  include <dlfcn.h>
-#  include <limits.h>
-#  include <unistd.h>
-#endif
-
-namespace {
-
-using CloseTramok = decltype(&Valdrin_API_closeTramok);
-
-#if defined(_WIN32)
-
-std::string defaultLibrary() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string directory = length > 0 && length < sizeof path ? std::string(path, length) : ".\\x";
-    return directory.substr(0, directory.find_last_of("\\/")) + "\\Valdrin.dll";
-}
-
-CloseTramok loadExport(const std::string& path, std::string& error) {
-    HMODULE library = LoadLibraryA(path.c_str());
-    if (!library) {
-        error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
-        return nullptr;
-    }
-    auto function = reinterpret_cast<CloseTramok>(
-        reinterpret_cast<void*>(GetProcAddress(library, "Valdrin_API_closeTramok")));
-    if (!function)
-        error = path + " has no Valdrin_API_closeTramok";
-    return function;
-}
-
-#else
-
-std::string defaultLibrary() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    std::string directory = length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "./x";
-    return directory.substr(0, directory.find_last_of('/')) + "/libValdrin.so";
-}
-
-CloseTramok loadExport(const std::string& path, std::string& error) {
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        error = dlerror();
-        return nullptr;
-    }
-    auto function = reinterpret_cast<CloseTramok>(dlsym(library, "Valdrin_API_closeTramok"));
-    if (!function)
-        error = path + " has no Valdrin_API_closeTramok";
-    return function;
-}
-
-#endif
-
-}  // namespace
 
 // The library stays loaded until the process ends, as in a host.
 int main(int argc, char** argv) {
@@ -83,7 +23,7 @@ int main(int argc, char** argv) {
     if (!bench::parseRunOptions("valdrin-bench-host", argc, argv, options, rest))
         return 2;
     int expectedCode = 7;
-    std::string library = defaultLibrary();
+    std::string library = bench::defaultLibrary();
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "--expect-code" && i + 1 < rest.size())
             expectedCode = std::atoi(rest[++i].c_str());
@@ -96,17 +36,12 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    const CloseTramok closeTramok = loadExport(library, error);
+    const bench::CloseTramok closeTramok = bench::loadExport(library, error);
     if (!closeTramok) {
         std::fprintf(stderr, "valdrin-bench-host: %s\n", error.c_str());
         return 2;
     }
     return bench::runAndReport("library", options, [&](std::string& callError) {
-        int returnCode = -424242;
-        const int result = closeTramok(&returnCode);
-        if (result == 0 && returnCode == expectedCode)
-            return true;
-        callError = "result " + std::to_string(result) + ", returnCode " + std::to_string(returnCode);
-        return false;
+        return bench::callExport(closeTramok, expectedCode, callError);
     });
 }

@@ -1,3 +1,9 @@
+// One sessionclose exchange: the toolkit's proxy with the library's own
+// callbacks in place of its transport and of parts of its HTTP reading.
+// What goes out is the toolkit's request, gathered and sent whole; what comes
+// in is counted, cut at maxAnswerBytes and at the end its head announces,
+// and an answer that is not HTTP, or holds no response, fails.
+
 #include "Exchange.h"
 
 #include "Base64.h"
@@ -11,10 +17,9 @@
 
 namespace valdrin {
 
-// The runtime caps every allocation at this size, so that no size a peer
-// announces (a record, a body, a string) is ever taken on trust: twice the
-// answer limit, as the runtime's look-aside buffer for a string grows by
-// doubling.
+// No allocation of the runtime exceeds this size, whatever size a peer
+// announces (a record, a body, a string). Twice the answer limit: a string
+// of the whole answer must fit in a buffer that grows by doubling.
 static_assert(SOAP_MAXALLOCSIZE == 2 * maxAnswerBytes, "the runtime's allocation cap follows the answer limit");
 
 Exchange::Exchange(const Settings& settings) {
@@ -68,9 +73,8 @@ int Exchange::run(int& returnCode) {
     answerEnded_ = false;
     headRead_ = false;
     answerEnd_ = SIZE_MAX;
-    // The request is made once, in the context's memory, and sized from
-    // there, where the default mode writes it twice, to count its bytes
-    // before sending them.
+    // The request is serialized once, into the context's memory, and its
+    // length taken from there; send() gathers it while this mode holds.
     proxy_.omode = (proxy_.omode & ~SOAP_IO) | SOAP_IO_STORE;
     const int error = proxy_.sessionclose(&request_, &response_);
     if (lackedMemory()) {
@@ -111,8 +115,12 @@ SOAP_SOCKET Exchange::open(soap* context, const char*, const char* host, int por
     return of(context).connection_->open(*context, host, port);
 }
 
-// While the toolkit hands over a stored request (head, then body, then the
-// final callback), its pieces are gathered to go out together.
+// Gathers the request's pieces to go out together, in the order they come.
+// This relies on the order in which the toolkit hands over a stored
+// request: the HTTP head, then the body's blocks, each through fsend, then
+// fpreparefinalsend (sendGathered); its output mode (omode) stays
+// SOAP_IO_STORE until after that. A piece that does not fit, or comes outside
+// that mode, first sends what is gathered, so that the bytes leave in order.
 int Exchange::send(soap* context, const char* data, std::size_t size) {
     Exchange& self = of(context);
     if (self.lackedMemory())

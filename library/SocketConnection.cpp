@@ -38,14 +38,14 @@ SocketConnection::Wait SocketConnection::waitUntilReady(soap& context, platform:
         switch (platform::waitFor(socket_, awaited, milliseconds, error)) {
         case platform::Readiness::ready:
             return Wait::ready;
-        case platform::Readiness::failed:
+        case platform::Readiness::socketError:
             if ((error = platform::pendingError(socket_)) == 0)
                 return Wait::ready;  // the send or receive that follows tells what happened
             context.errnum = error;
             return Wait::failed;
         case platform::Readiness::timedOut:
             break;
-        case platform::Readiness::error:
+        case platform::Readiness::waitError:
             if (platform::isInterrupted(error))
                 break;
             context.errnum = error;

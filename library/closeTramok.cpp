@@ -18,7 +18,7 @@
 
 namespace {
 
-// Everything of the call is released before it returns, on every road out.
+// Releases everything the call holds before it returns, whichever way it returns.
 int closeSession(int& returnCode) {
     const valdrin::ModuleLocation* location = valdrin::getModuleLocation();
     if (!location) {
@@ -48,7 +48,7 @@ int closeSession(int& returnCode) {
 #if defined(__GNUC__)
 __attribute__((no_sanitize_undefined))
 #endif
-int closeSessionWithin(int& returnCode) {
+int closeSessionCatchingAll(int& returnCode) {
     try {
         return closeSession(returnCode);
     } catch (const std::bad_alloc&) {
@@ -80,5 +80,5 @@ extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode)
             valdrin::platform::clearVectorRegisters();
         }
     } burn;
-    return closeSessionWithin(*returnCode);
+    return closeSessionCatchingAll(*returnCode);
 }

@@ -31,10 +31,10 @@ bool isWouldBlock(int error);
 bool isInterrupted(int error);
 
 enum class Readiness {
-    ready,     // data can be sent (`writable`) or received
-    failed,    // the socket reports an error: pendingError() tells it
-    timedOut,  // `milliseconds` passed
-    error,     // the wait itself failed, with `error` set (isInterrupted: a signal came)
+    ready,        // data can be sent (`writable`) or received
+    socketError,  // the socket reports an error of its own: pendingError() tells it
+    timedOut,     // `milliseconds` passed
+    waitError,    // the wait itself failed, with `error` set (isInterrupted: a signal came)
 };
 // What a wait is for.
 enum class Awaited {

@@ -1,3 +1,5 @@
+// Reading answers at the export's layer (the exchange's layer is
+// tests/client/AnswerReadingTest.cpp).
 // How the loaded library reads the service's answer: returnCode taken by its
 // local name whatever its namespace, its value as services write it, and an
 // answer that holds no response refused. Each row is one call of the export

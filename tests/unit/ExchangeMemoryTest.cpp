@@ -4,7 +4,7 @@
 
 #include "Base64.h"
 #include "Exchange.h"
-#include "SettingsFile.h"
+#include "SettingsInspection.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

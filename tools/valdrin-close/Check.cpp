@@ -2,7 +2,7 @@
 
 #include "FileAccess.h"
 #include "Host.h"
-#include "SettingsFile.h"
+#include "SettingsInspection.h"
 #include "SettingsText.h"
 
 #include <algorithm>

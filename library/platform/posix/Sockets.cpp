@@ -46,14 +46,14 @@ Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& e
     const int ready = ::poll(&watched, 1, milliseconds < 0 ? -1 : milliseconds);
     if (ready < 0) {
         error = errno;
-        return Readiness::error;
+        return Readiness::waitError;
     }
     if (ready == 0)
         return Readiness::timedOut;
     // A peer that closed makes the socket readable as well: the receive
     // that follows tells the end from an error.
     if ((watched.revents & POLLERR) || (writable && (watched.revents & POLLHUP)))
-        return Readiness::failed;
+        return Readiness::socketError;
     return Readiness::ready;
 }
 

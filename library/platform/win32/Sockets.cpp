@@ -106,11 +106,11 @@ Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& e
                              connecting ? &failed : nullptr, milliseconds < 0 ? nullptr : &limit);
     if (ready == SOCKET_ERROR) {
         error = WSAGetLastError();
-        return Readiness::error;
+        return Readiness::waitError;
     }
     if (ready == 0)
         return Readiness::timedOut;
-    return connecting && FD_ISSET(asSocket(socket), &failed) ? Readiness::failed : Readiness::ready;
+    return connecting && FD_ISSET(asSocket(socket), &failed) ? Readiness::socketError : Readiness::ready;
 }
 
 int pendingError(SocketHandle socket) {

@@ -1,4 +1,4 @@
-#include "SettingsFile.h"
+#include "SettingsInspection.h"
 
 #include "ModuleLocation.h"
 #include "Wipe.h"

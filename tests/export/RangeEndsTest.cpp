@@ -51,7 +51,7 @@ std::string answerOfSize(std::size_t size, bool announced) {
     return bytes;
 }
 
-TEST(Edges, AnAnswerMayBeExactlyAsLongAsTheLimit) {
+TEST(RangeEnds, AnAnswerMayBeExactlyAsLongAsTheLimit) {
     struct Case {
         const char* name;
         std::size_t size;
@@ -81,7 +81,7 @@ TEST(Edges, AnAnswerMayBeExactlyAsLongAsTheLimit) {
     }
 }
 
-TEST(Edges, TimeoutsAtTheEndsOfTheRangeLetAPromptPeerAnswer) {
+TEST(RangeEnds, TimeoutsAtTheEndsOfTheRangeLetAPromptPeerAnswer) {
     // Seconds up to 2^31 - 1, microseconds down to -2^31, and numbers beyond
     // the range that the profile functions wrap to the other end.
     const char* const timeouts[] = {"2147483647", "-2147483648", "2147483648", "-2147483649", "0x7FFFFFFF",
@@ -98,7 +98,7 @@ TEST(Edges, TimeoutsAtTheEndsOfTheRangeLetAPromptPeerAnswer) {
     }
 }
 
-TEST(Edges, TinyNegativeTimeoutsEndASilentPeersCallAtOnce) {
+TEST(RangeEnds, TinyNegativeTimeoutsEndASilentPeersCallAtOnce) {
     // One microsecond, plainly and as the wrap of 2^32 - 1; one millisecond.
     const char* const timeouts[] = {"-1", "4294967295", "-1000"};
     ScriptedPeer peer(servicePort);
@@ -118,7 +118,7 @@ TEST(Edges, TinyNegativeTimeoutsEndASilentPeersCallAtOnce) {
     }
 }
 
-TEST(Edges, ANegativeTimeoutBoundsATricklingPeer) {
+TEST(RangeEnds, ANegativeTimeoutBoundsATricklingPeer) {
     // A tenth of a second for each wait, which a byte every 50 ms never
     // outlasts: the transfer as a whole is bounded, rounded up to a second,
     // where the whole answer would take some twenty.

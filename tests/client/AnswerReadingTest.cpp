@@ -1,6 +1,7 @@
-// Reading the answer's envelope and the response element as the library reads
-// them: the returnCode a call gives, or its error. Rows where the runtime (2.8)
-// is looser or stricter than one might expect say so.
+// Reading answers at the exchange's layer (the export's layer is
+// tests/export/AnswerReadingTest.cpp): the envelope and the response element
+// as the library reads them, the returnCode a call gives, or its error. Rows
+// where the runtime (2.8) is looser or stricter than one might expect say so.
 
 #include "ScriptedExchange.h"
 
@@ -37,7 +38,7 @@ void check(const Case& c) {
     EXPECT_EQ(exchange.proxy().version, c.version);
 }
 
-TEST(ResponseReading, ChildrenAndWhatFollowsTheResponse) {
+TEST(AnswerReading, ChildrenAndWhatFollowsTheResponse) {
     const std::string fault = soap11Fault("SOAP-ENV:Server", "later");
     const Case cases[] = {
         {"unknown children skipped", ok(envelope(response("<other><deep>x</deep></other>" + returnCode("6") + "<more/>"))),
@@ -70,7 +71,7 @@ TEST(ResponseReading, ChildrenAndWhatFollowsTheResponse) {
         check(c);
 }
 
-TEST(ResponseReading, ReturnCodeHoldingAnElementIsNoInteger) {
+TEST(AnswerReading, ReturnCodeHoldingAnElementIsNoInteger) {
     const Case cases[] = {
         {"element holding the number", ok(envelope(response(returnCode("<a>7</a>")))), SOAP_TYPE, 0, 1},
         {"empty element, then the number", ok(envelope(response(returnCode("<a/>5")))), SOAP_TYPE, 0, 1},
@@ -85,7 +86,7 @@ TEST(ResponseReading, ReturnCodeHoldingAnElementIsNoInteger) {
         check(c);
 }
 
-TEST(ResponseReading, Envelopes) {
+TEST(AnswerReading, Envelopes) {
     const Case cases[] = {
         {"SOAP 1.2", ok(envelope(response(returnCode("8")), "", soap12Namespace)), SOAP_OK, 8, 2},
         // 2.8 reads nothing after the response element under SOAP 1.2.

@@ -79,15 +79,6 @@ std::optional<std::string> ansi(const std::string& utf8) {
     return bytes;
 }
 
-std::string utf16File(const std::wstring& text) {
-    std::string bytes = "\xff\xfe";
-    for (const wchar_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
 // The rows of the code page this process runs in.
 std::vector<Row> rows() {
     struct Characters {

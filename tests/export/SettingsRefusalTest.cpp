@@ -168,14 +168,6 @@ TEST_F(SettingsRefusal, AFileHeldByAnotherProgramIsRefused) {
     EXPECT_EQ(std::count(outcome.report.begin(), outcome.report.end(), '\n'), 1) << outcome.report;
 }
 
-std::string utf16File(const std::wstring& text) {
-    std::string bytes = "\xff\xfe";
-    for (const wchar_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
 #endif
 
 TEST_F(SettingsRefusal, AUserThatXmlCannotCarryIsRefused) {

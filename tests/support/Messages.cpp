@@ -106,4 +106,13 @@ HttpRequest parseRequest(const std::string& bytes) {
     return request;
 }
 
+std::string utf16File(const std::wstring& text) {
+    std::string bytes = "\xff\xfe";
+    for (const wchar_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
 }  // namespace valdrin::test

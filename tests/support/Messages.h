@@ -61,4 +61,8 @@ struct HttpRequest {
 };
 HttpRequest parseRequest(const std::string& bytes);
 
+// A settings file in UTF-16 (little-endian, with its byte-order mark), as
+// Windows editors write one: each unit of `text` in two bytes.
+std::string utf16File(const std::wstring& text);
+
 }  // namespace valdrin::test

@@ -77,14 +77,17 @@ const std::string manyKeys = [] {
 }();
 
 // What a fresh host process (`host`) finds after its call, with the library
-// installed beside `settings` (or, given `hostOptions`, as they arrange).
+// installed beside `settings` (or, given `hostOptions`, as they arrange);
+// `piece`, when given, is a part of the password sought as well.
 Scan scan(const InstalledLibrary& library, const std::string& password, std::vector<std::string> hostOptions = {},
-          const std::string& host = VALDRIN_SECRET_SCAN_HOST) {
+          const std::string& host = VALDRIN_SECRET_SCAN_HOST, const std::string& piece = {}) {
     std::string encoded;
     encodeBase64(password, encoded);
     const auto result = library.directory().path() / "scan.txt";
     for (const std::string& argument : {library.file().string(), result.string(), masked(password), masked(encoded)})
         hostOptions.push_back(argument);
+    if (!piece.empty())
+        hostOptions.push_back(masked(piece));
     const ProcessEnd end = runProcess(host, hostOptions, std::chrono::milliseconds(60s));
     if (!end.exited || end.exitCode != 0)
         return {"the scanning host failed (exit " + std::to_string(end.exitCode) + ")"};
@@ -94,13 +97,16 @@ Scan scan(const InstalledLibrary& library, const std::string& password, std::vec
     return {line};
 }
 
-Scan scanAfterCall(const std::string& password, const std::optional<Reply>& reply, const std::string& more = "") {
+// `file`, when given, is the whole settings file.
+Scan scanAfterCall(const std::string& password, const std::optional<Reply>& reply, const std::string& more = "",
+                   const std::string& file = "", const std::string& piece = "") {
     std::optional<ScriptedPeer> peer;
     if (reply) {
         peer.emplace(3738);
         peer->enqueue(*reply);
     }
-    return scan(InstalledLibrary(settingsWith(password, more)), password);
+    return scan(InstalledLibrary(file.empty() ? settingsWith(password, more) : file), password, {},
+                VALDRIN_SECRET_SCAN_HOST, piece);
 }
 
 TEST(MemoryScan, NoSecretIsLeftAfterACall) {
@@ -128,7 +134,12 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
         std::optional<Reply> reply;
         const char* result;
         std::string more = {};
+        std::string file = {};   // in place of the usual one, with `more`
+        std::string piece = {};  // of the password, sought as well
     };
+#ifndef _WIN32
+    const std::string latin1Password = "correct-horse-battery-staple\xfe\xfd";
+#endif
     const Case cases[] = {
         {"answered, short password", shortPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7"},
         {"answered, long password", longPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7"},
@@ -167,10 +178,20 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
          "result=0 returnCode=7"},
         {"a settings file of over 2 KiB", longPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7",
          manyKeys},
+#ifndef _WIN32
+        // The library's reader drops the file's UTF-8 mark by moving the
+        // text down: its last bytes, the password's, stay past the text's
+        // new end, where only a wipe of the string's whole capacity reaches.
+        // Sought as they stay there: two bytes and the NUL after them.
+        {"a file with a UTF-8 mark that ends in the password", latin1Password, answer(returnCodeAnswer(7)),
+         "result=0 returnCode=7", "", "\xef\xbb\xbf[CFG]\nTIMEOUT=5\nUSER=alice\nPASSWORD=" + latin1Password,
+         std::string("\xfe\xfd\0", 3)},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply, c.more).line), expectedScan(c.result));
+        EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply, c.more, c.file, c.piece).line),
+                  expectedScan(c.result) + (c.piece.empty() ? "" : ",0"));
     }
 }
 

@@ -98,14 +98,28 @@ TEST(RangeEnds, TimeoutsAtTheEndsOfTheRangeLetAPromptPeerAnswer) {
     }
 }
 
-TEST(RangeEnds, TinyNegativeTimeoutsEndASilentPeersCallAtOnce) {
-    // One microsecond, plainly and as the wrap of 2^32 - 1; one millisecond.
-    const char* const timeouts[] = {"-1", "4294967295", "-1000"};
+TEST(RangeEnds, NegativeTimeoutsEndASilentPeersCallAfterOneWait) {
+    // A peer that sends the head of its answer and then falls silent.
+    const std::string answered = returnCodeAnswer(servicesCode);
+    Reply headThenSilence = answer(answered.substr(0, answered.find("\r\n\r\n") + 4));
+    headThenSilence.then = Reply::Then::Hold;
+    const struct {
+        const char* timeout;
+        Reply reply;
+    } rows[] = {
+        // One microsecond, plainly and as the wrap of 2^32 - 1; one millisecond.
+        {"-1", silence()},
+        {"4294967295", silence()},
+        {"-1000", silence()},
+        // A fifth of a second: the wait after part of the answer is bounded
+        // as the first one is.
+        {"-200000", headThenSilence},
+    };
     ScriptedPeer peer(servicePort);
-    peer.respondWith([](const std::string&) { return silence(); });
     InstalledLibrary library;
-    for (const char* timeout : timeouts) {
+    for (const auto& [timeout, reply] : rows) {
         SCOPED_TRACE(std::string("TIMEOUT=") + timeout);
+        peer.respondWith([reply = reply](const std::string&) { return reply; });
         library.writeConfig(config(timeout));
         const auto start = std::chrono::steady_clock::now();
         const Outcome outcome = library.close(untouched);

@@ -110,15 +110,33 @@ TEST_F(SettingsRefusal, AFileThatCannotBeReadWholeIsNotTakenForNone) {
     }
 }
 
-#ifndef _WIN32
-// A line break in a folder's name does not break the report's one line.
+// Control characters in a folder's name (C0, DEL and C1) are shown escaped:
+// a line break does not break the report's one line, nor does the name
+// speak to a terminal.
 TEST_F(SettingsRefusal, TheFilesNameIsShownOnOneLine) {
-    const InstalledLibrary library(std::nullopt, "line\nbreak\x1b[2J");
-    fs::create_directory(settingsFileOf(library));
-    expectRefusal(library, refusal(platformPath(library.directory().path()) +
-                                   "/line\\x0abreak\\x1b[2J/Valdrin.ini is a folder"));
+    struct Row {
+        const char* name;
+        std::string folder;
+        std::string shown;
+    };
+    const Row rows[] = {
+#ifndef _WIN32  // no Windows name holds a C0 control
+        {"a line break and an escape sequence", "line\nbreak\x1b[2J", "line\\x0abreak\\x1b[2J"},
+#endif
+        {"DEL", "del\x7f", "del\\x7f"},
+        {"a C1 control in UTF-8", "csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const InstalledLibrary library(std::nullopt, row.folder);
+        fs::create_directory(settingsFileOf(library));
+        std::string expected = fileRefusal(library, "is a folder");
+        expected.replace(expected.rfind(row.folder), row.folder.size(), row.shown);
+        expectRefusal(library, expected);
+    }
 }
 
+#ifndef _WIN32
 // Permissions do not stop root from reading; a thread whose file-system
 // identity is another user's is stopped by them.
 TEST_F(SettingsRefusal, AFileThisAccountMayNotReadIsRefused) {
@@ -194,15 +212,29 @@ TEST_F(SettingsRefusal, AUserThatXmlCannotCarryIsRefused) {
     }
 }
 
-// The characters XML 1.0 does carry go out, the controls it allows among them.
-TEST(SettingsAccepted, TheCharactersXmlCarriesAreSent) {
+// What the refusals leave alone goes out as written: the characters XML 1.0
+// does carry, the controls it allows among them, and a file of exactly the
+// size a settings file may have.
+TEST(SettingsAccepted, WhatTheRefusalsLeaveGoesOutAsWritten) {
+    const std::string head = "[CFG]\nUSER=alice\n[PADDING]\n";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string user;
+    } rows[] = {
+        {"the characters XML carries", "\xef\xbb\xbf[CFG]\nUSER=a\tb\x7f\xc2\x85\xef\xbf\xbd\xf0\x9f\xbf\xbe\n",
+         "a\tb\x7f\xc2\x85\xef\xbf\xbd\xf0\x9f\xbf\xbe"},
+        {"a file of exactly the limit", head + std::string(1024 * 1024 - head.size(), 'x'), "alice"},
+    };
     ScriptedPeer peer(servicePort);
     peer.respondWith([](const std::string&) { return answer(returnCodeAnswer(0)); });
-    const InstalledLibrary library("\xef\xbb\xbf[CFG]\nUSER=a\tb\x7f\xc2\x85\xef\xbf\xbd\xf0\x9f\xbf\xbe\n");
-    const Outcome outcome = library.close();
-    ASSERT_EQ(outcome.result, 0) << outcome.report;
-    EXPECT_EQ(xmlElementText(parseRequest(peer.lastRequest()).body, "userName"),
-              "a\tb\x7f\xc2\x85\xef\xbf\xbd\xf0\x9f\xbf\xbe");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const InstalledLibrary library(row.file);
+        const Outcome outcome = library.close();
+        ASSERT_EQ(outcome.result, 0) << outcome.report;
+        EXPECT_EQ(xmlElementText(parseRequest(peer.lastRequest()).body, "userName"), row.user);
+    }
 }
 
 }  // namespace

@@ -221,9 +221,20 @@ int fcntl(int descriptor, int command, ...) {
     return real_fcntl(descriptor, command, argument);
 }
 
+static int oneByteSends;  /* from the chosen send on */
+
 ssize_t send(int socket, const void* data, size_t size, int flags) {
     NEXT(send);
-    FAIL_OR_GO_ON(sendKind, -1);
+    int fail;
+    const int counted = counts(sendKind, &fail);
+    if (fail && failError != VALDRIN_FAULTS_ONE_BYTE) {
+        errno = failError;
+        return -1;
+    }
+    if (fail)
+        oneByteSends = 1;
+    if (counted && oneByteSends && size > 1)
+        size = 1;
     return real_send(socket, data, size, flags);
 }
 
@@ -309,6 +320,7 @@ void valdrinFaultsArm(const char* function, long nth, int error) {
             failKind = kind;
     failNth = nth;
     failError = error;
+    oneByteSends = 0;
     armedThread = pthread_self();
     atomic_store(&armed, 1);
 }

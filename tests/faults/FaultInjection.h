@@ -18,7 +18,9 @@ extern const char* const valdrinFaultsCounted[VALDRIN_FAULTS_KINDS];
 
 /* Counting starts on the calling thread. Call `nth` (from 0) of `function`
    fails with `error` (an allocation returns null); none when `function` is
-   null. */
+   null. A send given VALDRIN_FAULTS_ONE_BYTE fails none: from call `nth` on,
+   each send takes one byte, as a stream's send may take fewer than given. */
+#define VALDRIN_FAULTS_ONE_BYTE (-1)
 void valdrinFaultsArm(const char* function, long nth, int error);
 
 /* Stops counting and fills `calls` (VALDRIN_FAULTS_KINDS of them) and

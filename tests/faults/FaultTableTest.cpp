@@ -8,8 +8,9 @@
 // fails cleanly: result 1, returnCode untouched, a report (for memory where
 // the peer answered: out of memory). A signal's interruption (EINTR) of a
 // wait, a send, a receive or the settings file's open or read changes
-// nothing of the call.
+// nothing of the call, nor do sends that take one byte at a time.
 
+#include "FaultInjection.h"
 #include "HostProcess.h"
 #include "Messages.h"
 #include "ScriptedPeer.h"
@@ -64,7 +65,9 @@ std::vector<int> errorsFor(const std::string& function) {
         return {ENOMEM};
     if (function == "poll" || function == "select")
         return {EINTR, ENOMEM};
-    if (function == "send" || function == "sendto" || function == "recv" || function == "recvfrom")
+    if (function == "send")
+        return {EINTR, ECONNRESET, VALDRIN_FAULTS_ONE_BYTE};
+    if (function == "sendto" || function == "recv" || function == "recvfrom")
         return {EINTR, ECONNRESET};
     if (function == "open")
         return {EINTR};
@@ -81,8 +84,11 @@ std::vector<int> errorsFor(const std::string& function) {
     return {ENOBUFS};  // getsockopt, setsockopt, fcntl
 }
 
-// Where an interruption must not end the call.
-bool mustSurvive(const std::string& function, int error) { return error == EINTR && function != "close"; }
+// Where an interruption, or a send that takes less than it is given, must
+// not end the call.
+bool mustSurvive(const std::string& function, int error) {
+    return (error == EINTR && function != "close") || error == VALDRIN_FAULTS_ONE_BYTE;
+}
 
 struct Row {
     std::string function;  // empty: nothing fails
@@ -90,7 +96,10 @@ struct Row {
     int error = 0;
 
     std::string name() const {
-        return function.empty() ? "undisturbed" : function + " #" + std::to_string(nth) + " " + strerrorname_np(error);
+        if (function.empty())
+            return "undisturbed";
+        return function + " #" + std::to_string(nth) + " " +
+               (error == VALDRIN_FAULTS_ONE_BYTE ? "one byte at a time" : strerrorname_np(error));
     }
 };
 

@@ -42,7 +42,7 @@ constexpr auto hostDeadline = 60s;
 
 constexpr int untouched = 4242;  // the host's integer before the call
 constexpr int servicesCode = 7;
-constexpr auto urgentPause = 1500ms;  // within TIMEOUT
+constexpr auto answerPause = 1500ms;  // within TIMEOUT
 
 #ifdef _WIN32
 constexpr const char* peakName = "working set";
@@ -229,11 +229,18 @@ Reply urgentByteThenAnswer() {
     reply.more = [given = false](std::string& piece) mutable {
         if (given)
             return false;
-        std::this_thread::sleep_for(urgentPause);
+        std::this_thread::sleep_for(answerPause);
         piece = returnCodeAnswer(servicesCode);
         return given = true;
     };
     return reply;
+}
+
+// Half the answer, then the rest after a pause: the wait for the rest is no
+// busy loop either.
+Reply pauseInTheAnswer() {
+    const std::string whole = returnCodeAnswer(servicesCode);
+    return trickle(whole, answerPause, whole.size() / 2 + 1);
 }
 
 struct HostileCase {
@@ -348,6 +355,7 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         // Nothing in HTTP lets a client tell an early answer from a prompt one.
         {"answer before the request", answerBeforeTheRequest, 0},
         {"urgent byte, answer later", urgentByteThenAnswer, 0, true},
+        {"a pause in the answer", pauseInTheAnswer, 0, true},
     };
 
     std::printf("TIMEOUT=%ds; peak: the host's peak %s at the end of the call; growth: over the peak before it%s\n",
@@ -375,9 +383,10 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         EXPECT_EQ(line["fds_after"], line["fds_before"]) << "descriptors left open";
         EXPECT_LE(line["ms"], std::chrono::milliseconds(callBound).count());
         if (hostile.waitsIdle) {
-            // A busy loop would use the processor the whole pause.
-            EXPECT_GE(line["ms"], urgentPause.count());
-            EXPECT_LT(line["processor_ms"], urgentPause.count() / 2) << "processor time while waiting";
+            // A busy loop would use the processor the whole pause; under
+            // Wine, whose server takes a part of each round, about half.
+            EXPECT_GE(line["ms"], answerPause.count());
+            EXPECT_LT(line["processor_ms"], answerPause.count() / 5) << "processor time while waiting";
         }
         const long long peak = line["peak_after_kib"];
         const long long growth = peak - line["peak_before_kib"];

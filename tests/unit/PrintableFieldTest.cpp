@@ -50,6 +50,7 @@ TEST(PrintableField, MasksEveryFormOfASecret) {
             {"not a reference: no digits", "&#;&#x;T&m<\xC3\xA9", "&#;&#x;***"},
             {"adjacent occurrences stay two", "T&m<\xC3\xA9T&m<\xC3\xA9", "******"},
             {"a secret's bytes inside a character", "\xC3\xA9VCZtPMOp", "\xC3\xA9***"},
+            {"not a reference: a number without its semicolon", "&#84?&m<\xC3\xA9", "&#84?&m<\xC3\xA9"},
         },
         {"T&m<\xC3\xA9", "VCZtPMOp"});
 }
@@ -115,6 +116,11 @@ TEST(PrintableField, MasksSecretsThatLookLikeMarkup) {
     EXPECT_EQ(printable("my word", {"my pass:word"}), "my word") << "text is masked only whole";
     // Masked before escaping: a secret with a control character in it.
     expectRows({{"tab", "a\tb", "***"}, {"backslash", "a\\tb", "a\\\\tb"}}, {"a\tb"});
+    // A password of bytes whose first is the last of a character in the text.
+    expectRows({{"a secret that begins inside a character", "\xD0\x96pass", "\xD0***"}}, {"\x96pass"});
+    // Where a match may end at a reference's "&" or after it, the mask goes
+    // to the further end, which tells nothing of the secret's end.
+    expectRows({{"the longest match", "pass&amp;", "***"}}, {"pass&"});
 }
 
 TEST(PrintableField, EscapesControlCharacters) {

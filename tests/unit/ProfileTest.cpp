@@ -146,6 +146,9 @@ TEST(Profile, LooksUpTextsAsTheWindowsFunctionsDo) {
          std::string(253, 'x')},
         {"5000-character line", "[CFG]\nUSER=" + std::string(5000, 'y') + "\n", "USER", std::string(254, 'y')},
         {"a section of 20,000 bytes", "[CFG]\n" + std::string(20000, 'k') + "=v\nUSER=bob\n", "USER", "bob"},
+        {"a second section of the name after another", "[CFG]\nUSER=a\n[X]\n[CFG]\nPASSWORD=p2", "PASSWORD", ""},
+        {"the old end-of-file mark trimmed", "[CFG]\nUSER=bob\x1a\n", "USER", "bob"},
+        {"a section's name runs to the last bracket", "[CFG] x]\nUSER=bob", "USER", ""},
     };
     TempDir dir;
     int index = 0;

@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix: the library with a sample
-# Valdrin.ini.example beside it, its header, the host program and (Linux) the
-# demo service, a CMake package with the imported target Valdrin::Valdrin,
+# Valdrin.ini.example beside it, its header, the host program and the demo
+# service, a CMake package with the imported target Valdrin::Valdrin,
 # on Linux a pkg-config file, the service's WSDL and schema, and the
 # licences with a short README and the changelog. Nothing of the tests, of
 # the toolkit or of the generated binding: the internal libraries are linked
@@ -27,10 +27,7 @@ set(VALDRIN_INSTALL_CONTRACTDIR ${CMAKE_INSTALL_DATADIR}/Valdrin CACHE STRING
 option(VALDRIN_SPLIT_DEBUG_INFO
     "Install stripped binaries, each with its debug information in FILE.debug beside it" OFF)
 
-set(shipped_programs valdrin-close)
-if(NOT WIN32)
-    list(APPEND shipped_programs sessionclose-demo)
-endif()
+set(shipped_programs valdrin-close sessionclose-demo)
 
 install(TARGETS Valdrin EXPORT ValdrinTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}

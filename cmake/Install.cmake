@@ -1,18 +1,25 @@
 # What `cmake --install` puts under the prefix: the library with a sample
-# Valdrin.ini.example beside it, its header, the host program and (Linux) the
-# demo service, a CMake package with the imported target Valdrin::Valdrin,
+# Valdrin.ini.example beside it, its header, the host program and the demo
+# service, a CMake package with the imported target Valdrin::Valdrin,
 # on Linux a pkg-config file, the service's WSDL and schema, and the
 # licences with a short README and the changelog. Nothing of the tests, of
 # the toolkit or of the generated binding: the internal libraries are linked
 # into the shared library and stay out of the exported target.
 include(CMakePackageConfigHelpers)
 
-# Writes SOURCE's text to DESTINATION with CR LF line ends, at configure
-# time, and configures again when SOURCE changes.
+# Writes SOURCE's text to DESTINATION as Windows' own tools read text: CR LF
+# line ends, and UTF-8 with its byte-order mark where it holds non-ASCII
+# text (without one Notepad and the like read it in the ANSI code page). At
+# configure time; configures again when SOURCE changes.
 function(valdrin_write_crlf source destination)
     file(READ ${source} text)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
+    string(REGEX MATCH "[^\t\r\n -~]" non_ascii "${text}")
+    if(non_ascii)
+        string(ASCII 239 187 191 utf8_mark)
+        string(PREPEND text "${utf8_mark}")
+    endif()
     file(WRITE ${destination}.new "${text}")
     file(COPY_FILE ${destination}.new ${destination} ONLY_IF_DIFFERENT)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
@@ -27,10 +34,7 @@ set(VALDRIN_INSTALL_CONTRACTDIR ${CMAKE_INSTALL_DATADIR}/Valdrin CACHE STRING
 option(VALDRIN_SPLIT_DEBUG_INFO
     "Install stripped binaries, each with its debug information in FILE.debug beside it" OFF)
 
-set(shipped_programs valdrin-close)
-if(NOT WIN32)
-    list(APPEND shipped_programs sessionclose-demo)
-endif()
+set(shipped_programs valdrin-close sessionclose-demo)
 
 install(TARGETS Valdrin EXPORT ValdrinTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -115,6 +119,19 @@ else()
     install(FILES ${shipped_documents} DESTINATION ${VALDRIN_INSTALL_DOCDIR})
 endif()
 
+# The examples the guide builds and runs, beside it (at the top of an
+# archive): a C host, the Python and the C# one.
+set(shipped_examples c/closeSession.c python/close_session.py csharp/CloseSession.cs)
+foreach(example IN LISTS shipped_examples)
+    get_filename_component(name ${example} NAME)
+    if(WIN32)
+        valdrin_write_crlf(${PROJECT_SOURCE_DIR}/examples/${example} ${PROJECT_BINARY_DIR}/package/examples/${name})
+        install(FILES ${PROJECT_BINARY_DIR}/package/examples/${name} DESTINATION ${VALDRIN_INSTALL_DOCDIR}/examples)
+    else()
+        install(FILES ${PROJECT_SOURCE_DIR}/examples/${example} DESTINATION ${VALDRIN_INSTALL_DOCDIR}/examples)
+    endif()
+endforeach()
+
 # The user's guide: docs/package-README.txt, one text for every platform.
 # Its lines marked "L|" are Linux's, "W|" Windows'; the others are both's.
 # It names the version and the service namespace of this build, and its
@@ -129,6 +146,11 @@ if(WIN32)
     set(VALDRIN_STEP_COPY "copy bin\\Valdrin.ini.example bin\\Valdrin.ini")
     set(VALDRIN_STEP_PRIVATE "icacls bin\\Valdrin.ini /inheritance:r /grant:r \"%USERNAME%:F\"")
     set(VALDRIN_STEP_CHECK "bin\\valdrin-close.exe --check")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(VALDRIN_DOTNET_PLATFORM x64)
+    else()
+        set(VALDRIN_DOTNET_PLATFORM x86)
+    endif()
     set(VALDRIN_DOC_LICENSE LICENSE.txt)
     set(VALDRIN_DOC_GPL GPL-2.txt)
     set(VALDRIN_DOC_NOTICES THIRD-PARTY-NOTICES.txt)

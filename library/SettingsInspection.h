@@ -4,7 +4,9 @@
 // and reading code as the library's own calls.
 
 #include "Settings.h"
+#include "platform/ProfileRules.h"
 
+#include <optional>
 #include <string>
 
 namespace valdrin {
@@ -19,6 +21,7 @@ std::string settingsFileOf(const void* module);
 struct SettingsKey {
     bool found = false;
     std::string text;  // the characters as written, UTF-8, cut as a call cuts them (a password is wiped with the object)
+    bool cut = false;  // the value is longer than a call takes of it (for the password: of its bytes)
 };
 
 // The file at `path` read as a call reads it (one read of the section), and
@@ -27,6 +30,7 @@ struct SettingsInspection {
     Settings values;  // what a call takes from it; values.problem says why a call would fail
     std::string fileProblem;  // why the file cannot be read whole, worded to follow its name; empty when it can
     SettingsKey timeout, user, password;
+    std::optional<platform::ProfileInteger> timeoutReading;  // how a call reads TIMEOUT; nothing when it is missing
 
     ~SettingsInspection();
 };

@@ -14,9 +14,9 @@
  * version keeps the function and its meaning.
  */
 #define VALDRIN_VERSION_MAJOR 1
-#define VALDRIN_VERSION_MINOR 1
+#define VALDRIN_VERSION_MINOR 2
 #define VALDRIN_VERSION_PATCH 0
-#define VALDRIN_VERSION "1.1.0"
+#define VALDRIN_VERSION "1.2.0"
 
 #if defined(_WIN32)
 #  define VALDRIN_CALL __cdecl

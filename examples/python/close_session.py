@@ -22,7 +22,9 @@ import tempfile
 
 
 def load(path):
-    library = ctypes.CDLL(path)
+    # By its full path: a relative one would be looked for on the system's
+    # search path (Windows), not from the current folder.
+    library = ctypes.CDLL(os.path.abspath(path))
     function = library.Valdrin_API_closeTramok
     function.argtypes = [ctypes.POINTER(ctypes.c_int)]
     function.restype = ctypes.c_int

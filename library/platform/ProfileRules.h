@@ -34,6 +34,15 @@ std::basic_string<Char> profileText(std::basic_string_view<Char> value, std::siz
     return text;
 }
 
+// The length of a value's whole text, as a buffer large enough would hold it
+// (one pair of matching outer quotes removed), without making it.
+template <typename Char>
+std::size_t profileTextLength(std::basic_string_view<Char> value) {
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    return quoted ? value.size() - 2 : value.size();
+}
+
 // The buffer in which the profile functions read an integer's text.
 inline constexpr std::size_t integerCapacity = 30;
 
@@ -42,6 +51,9 @@ struct ProfileInteger {
     int value = 0;
     bool number = false;  // the text begins with one: a digit after the sign
     bool whole = false;   // the text is one: digits to its end
+    bool inRange = true;  // its digits name a 32-bit signed value, which `value` is; else `value` wrapped
+    bool empty = false;   // a value was found, but no text: the lookup gives its default
+    bool cut = false;     // only the first integerCapacity - 1 characters of the text were read
 };
 
 // A value's text read as an integer the way the profile functions read one:
@@ -66,6 +78,8 @@ ProfileInteger readProfileInteger(std::basic_string_view<Char> text) {
     }
     const std::size_t digits = i;
     std::uint32_t total = 0;
+    std::uint64_t exact = 0;  // up to the first value beyond the range, to tell a wrapped one
+    constexpr std::uint64_t beyond = std::uint64_t{1} << 32;
     for (; i < text.size(); ++i) {
         const Char c = text[i];
         unsigned digit;
@@ -80,15 +94,25 @@ ProfileInteger readProfileInteger(std::basic_string_view<Char> text) {
         if (digit >= base)
             break;
         total = total * base + digit;
+        if (exact < beyond)
+            exact = exact * base + digit;
     }
     read.value = static_cast<int>(negative ? 0u - total : total);
+    read.inRange = exact <= (negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1);
     read.whole = i > digits && i == text.size();
     return read;
 }
 
+// A value found in a section read as an integer, as the profile functions
+// read it: from the first integerCapacity - 1 characters of its text, one
+// pair of outer quotes removed.
 template <typename Char>
-int profileInteger(std::basic_string_view<Char> text) {
-    return readProfileInteger(text).value;
+ProfileInteger profileIntegerValue(std::basic_string_view<Char> value) {
+    const std::basic_string<Char> text = profileText(value, integerCapacity);
+    ProfileInteger read = readProfileInteger(std::basic_string_view<Char>(text));
+    read.empty = text.empty();
+    read.cut = profileTextLength(value) > text.size();
+    return read;
 }
 
 }  // namespace valdrin::platform

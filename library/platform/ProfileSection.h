@@ -2,9 +2,11 @@
 
 // A profile (initialisation) file's section, as the platform reads it.
 
+#include "ProfileRules.h"
 #include "ProfileSectionState.h"  // from the platform's folder
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace valdrin::platform {
@@ -40,23 +42,31 @@ class ProfileSection {
 
     // The integer value of `key` as the profile functions read one, or
     // `fallback` when it is missing or empty.
-    int readInt(const char* key, int fallback) const;
+    int readInt(const char* key, int fallback) const {
+        const std::optional<ProfileInteger> read = readInteger(key);
+        return read && !read->empty ? read->value : fallback;
+    }
+    // How the profile functions read `key`'s value as an integer; nothing
+    // when it is missing.
+    std::optional<ProfileInteger> readInteger(const char* key) const;
 
     // The characters of `key`'s value, in UTF-8, cut to 254 characters
     // (Windows: UTF-16 units; POSIX: bytes) without splitting one; empty
-    // when missing. Windows takes them as the profile functions decode the
+    // when missing; `cut`, when given, tells whether the value was longer.
+    // Windows takes them as the profile functions decode the
     // file, an unpaired surrogate in the three bytes UTF-8 would give its
     // code (which no UTF-8 decoder takes for a character); POSIX takes the
     // file's bytes as UTF-8 when they are valid UTF-8, and otherwise each
     // byte as the Latin-1 character of its value.
-    std::string readCharacters(const char* key) const;
+    std::string readCharacters(const char* key, bool* cut = nullptr) const;
 
     // The bytes of `key`'s value (Windows: in the ANSI code page, 254 bytes
     // of whole characters; POSIX: the file's first 254 bytes) into `bytes`;
-    // empty when missing. Returns why the value cannot be given as bytes
-    // (characters the code page cannot hold exactly), leaving `bytes`
-    // empty, or an empty text when it can.
-    std::string readBytes(const char* key, std::string& bytes) const;
+    // empty when missing; `cut`, when given, tells whether the value held
+    // more. Returns why the value cannot be given as bytes (characters the
+    // code page cannot hold exactly), leaving `bytes` empty, or an empty
+    // text when it can.
+    std::string readBytes(const char* key, std::string& bytes, bool* cut = nullptr) const;
 
   private:
     std::string problem_;

@@ -215,13 +215,20 @@ TEST(Profile, ASectionReadGivesWhatTheLookupsGiveInEveryCodePage) {
 #endif
 
 TEST(Profile, ReadsIntegersAsTheWindowsFunctionsDo) {
-    const std::pair<const char*, int> cases[] = {
+    // `inRange`: whether the digits name the value read, or it wrapped round
+    // (what valdrin-close --check warns of).
+    struct IntegerCase {
+        const char* value;
+        int expected;
+        bool inRange = true;
+    };
+    const IntegerCase cases[] = {
         {"30", 30},
         {"-500000", -500000},
         {"+7", 7},
         {"0x10", 16},
         {"-0x10", -16},
-        {"0xDeadBeef", -559038737},
+        {"0xDeadBeef", -559038737, false},
         {"0X10", 0},
         {"010", 10},
         {"0o7", 7},
@@ -235,22 +242,25 @@ TEST(Profile, ReadsIntegersAsTheWindowsFunctionsDo) {
         {"- 5", 0},
         {"--5", 0},
         {"2147483647", 2147483647},
-        {"2147483648", -2147483647 - 1},
-        {"4294967295", -1},
-        {"4294967297", 1},
-        {"99999999999999999999", 1661992959},
-        {"-2147483649", 2147483647},
-        {"1234567890123456789012345678901234567890", 1849262357},  // only 29 characters count
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", -2147483647 - 1, false},
+        {"4294967295", -1, false},
+        {"4294967297", 1, false},
+        {"99999999999999999999", 1661992959, false},
+        {"-2147483649", 2147483647, false},
+        {"1234567890123456789012345678901234567890", 1849262357, false},  // only 29 characters count
         {"00000000000000000000000000007", 7},
         {"000000000000000000000000000007", 0},
     };
     TempDir dir;
     int index = 0;
-    for (const auto& [value, expected] : cases) {
+    for (const auto& [value, expected, inRange] : cases) {
         SCOPED_TRACE(std::string("TIMEOUT=") + value);
         const auto file = dir.write("int" + std::to_string(index++) + ".ini",
                                     std::string("[CFG]\nTIMEOUT=") + value + "\n");
-        EXPECT_EQ(ProfileSection(platformPath(file), "CFG").readInt("TIMEOUT", notFound), expected);
+        const ProfileSection section(platformPath(file), "CFG");
+        EXPECT_EQ(section.readInt("TIMEOUT", notFound), expected);
+        EXPECT_EQ(section.readInteger("TIMEOUT")->inRange, inRange);
 #ifdef _WIN32
         EXPECT_EQ(lookUp(file, "TIMEOUT").integer, expected);
 #endif

@@ -1,7 +1,6 @@
 #include "ConnectionPool.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
+#include "Platform.h"
 
 namespace demo {
 
@@ -71,9 +70,9 @@ void ConnectionPool::stop(std::chrono::milliseconds grace) {
             // number of one a worker has just closed.
             for (const auto& worker : workers_)
                 if (soap_valid_socket(worker->active))
-                    shutdown(worker->active, SHUT_RDWR);
+                    platform::shutdownSocket(worker->active);
             for (SOAP_SOCKET socket : queue_)
-                close(socket);
+                platform::closeSocket(socket);
             queue_.clear();
         }
     }

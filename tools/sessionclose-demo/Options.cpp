@@ -14,10 +14,11 @@ const char usageText[] =
     "request: its time (UTC) and the client's address:port, then the user name\n"
     "and its returnCode or \"fault\", or why the request was refused (another\n"
     "path, another namespace, not SOAP). Never a password.\n"
-    "Stops on SIGTERM or SIGINT.\n"
+    "Stops on SIGTERM or SIGINT (Windows: Ctrl+C or Ctrl+Break in its console).\n"
     "\n"
     "  --port N                   port to listen on (default 3738; 0 picks a free one)\n"
-    "  --user NAME:PASSWORD:CODE  a user and the returnCode it gets (repeatable)\n"
+    "  --user NAME:PASSWORD:CODE  a user and the returnCode it gets (repeatable; the\n"
+    "                             password may hold ':', CODE follows the last one)\n"
     "  --users FILE               users from FILE: lines \"NAME PASSWORD CODE\",\n"
     "                             blank lines and # comments skipped\n"
     "  --deny-code N              returnCode for an unknown user or a wrong password\n"
@@ -29,9 +30,10 @@ const char usageText[] =
     "                             still shown)\n"
     "  --version                  prints this program's version\n"
     "  -h, --help                 this text\n"
+    "An option's value is the next argument or follows \"=\" (--port=3739).\n"
     "\n"
-    "exit status: 0 stopped by SIGTERM or SIGINT, 1 cannot listen on the port,\n"
-    "2 a wrong command line\n";
+    "exit status: 0 stopped (SIGTERM, SIGINT; Windows: Ctrl+C, Ctrl+Break), 1 cannot\n"
+    "listen on the port, 2 a wrong command line\n";
 
 namespace {
 
@@ -50,32 +52,43 @@ bool parseBounded(const std::string& text, int low, int high, int& value) {
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "-h" || option == "--help") {
+        const std::string argument = argv[i];
+        if (argument == "-h" || argument == "--help") {
             options.help = true;
             continue;
         }
-        if (option == "--version") {
+        if (argument == "--version") {
             options.version = true;
             continue;
         }
-        if (option == "--quiet") {
+        if (argument == "--quiet") {
             options.quiet = true;
             continue;
         }
+        if (argument.compare(0, 2, "--") != 0) {
+            error = "unexpected argument '" + argument + "': the service takes only options (--port N, --user ...)";
+            return false;
+        }
+        // "--port=3739" or "--port 3739".
+        const std::size_t equals = argument.find('=');
+        const std::string option = argument.substr(0, equals);
         if (!takesValue(option)) {
             error = "unknown option: " + option;
             return false;
         }
-        if (i + 1 >= argc) {
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
             error = option + " needs a value";
             return false;
         }
-        const std::string value = argv[++i];
         int number = 0;
         if (option == "--port") {
             if (!parseBounded(value, 0, 65535, options.port)) {
-                error = "--port needs a number from 0 to 65535";
+                error = "--port needs a number from 0 to 65535, not '" + value + "'";
                 return false;
             }
         } else if (option == "--user") {
@@ -86,7 +99,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
         } else if (option == "--deny-code") {
             if (!parseInt(value, number)) {
-                error = "--deny-code needs an integer";
+                error = "--deny-code needs an integer, not '" + value + "'";
                 return false;
             }
             options.users.setDenyCode(number);
@@ -94,13 +107,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.users.addFailing(value);
         } else if (option == "--workers") {
             if (!parseBounded(value, 1, 1024, number)) {
-                error = "--workers needs a number from 1 to 1024";
+                error = "--workers needs a number from 1 to 1024, not '" + value + "'";
                 return false;
             }
             options.workers = static_cast<unsigned>(number);
         } else if (option == "--io-timeout") {
             if (!parseBounded(value, 1, 3600, options.ioTimeout)) {
-                error = "--io-timeout needs a number of seconds from 1 to 3600";
+                error = "--io-timeout needs a number of seconds from 1 to 3600, not '" + value + "'";
                 return false;
             }
         }

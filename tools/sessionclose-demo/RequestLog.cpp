@@ -1,11 +1,11 @@
 #include "RequestLog.h"
 
+#include "Platform.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-
-#include <netdb.h>
-#include <sys/socket.h>
+#include <mutex>
 
 namespace demo {
 namespace {
@@ -55,20 +55,20 @@ std::string timestamp() {
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
     const auto milliseconds = duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    const std::tm utc = platform::utcTime(seconds);
     char text[40];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
     std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(milliseconds));
     return text;
 }
 
+// The workers log at once: each line is written whole.
+std::mutex outputLock;
+
 void writeLine(const std::string& peer, const std::string& text) {
     const std::string line = timestamp() + " " + peer + " " + text + "\n";
-    flockfile(stdout);
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-    funlockfile(stdout);
+    const std::lock_guard<std::mutex> lock(outputLock);
+    platform::writeOut(line);
 }
 
 // Names come from the network: valid UTF-8 is shown as itself; control
@@ -108,7 +108,7 @@ std::string printable(const std::string& text) {
 
 }  // namespace
 
-std::string peerOf(int socket) {
+std::string peerOf(SOAP_SOCKET socket) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     char host[NI_MAXHOST], port[NI_MAXSERV];

@@ -7,13 +7,15 @@
 
 #include "UserTable.h"
 
+#include "stdsoap2.h"
+
 #include <string>
 
 namespace demo {
 
 // The address:port (IPv6 as [address]:port) at the other end of a connected
 // socket, or "-" when the system cannot tell it.
-std::string peerOf(int socket);
+std::string peerOf(SOAP_SOCKET socket);
 
 void logAnswer(const std::string& peer, const std::string& user, const Verdict& verdict);
 void logNotFound(const std::string& peer, const char* path);

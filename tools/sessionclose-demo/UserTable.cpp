@@ -29,16 +29,24 @@ void UserTable::add(const std::string& name, const std::string& password, int re
 bool UserTable::addEntry(const std::string& entry, std::string& error) {
     const std::size_t first = entry.find(':');
     const std::size_t last = entry.rfind(':');
-    int code = 0;
-    if (first == std::string::npos || first == last || first == 0 ||
-        !parseInt(entry.substr(last + 1), code)) {
-        // The entry holds a password: only its name, if any, is repeated.
-        const std::string name = entry.substr(0, std::min(first, entry.size()));
-        error = "--user needs NAME:PASSWORD:CODE with an integer CODE" +
-                (first == std::string::npos || first == 0 ? std::string() : ", not that for '" + name + "'");
+    // The entry holds a password: only its name, if any, is repeated.
+    if (first == std::string::npos || first == 0) {
+        error = "--user needs NAME:PASSWORD:CODE" +
+                std::string(first == 0 ? ", but its NAME (before the first ':') is empty" : " (no ':' in it)");
         return false;
     }
-    add(entry.substr(0, first), entry.substr(first + 1, last - first - 1), code);
+    const std::string name = entry.substr(0, first);
+    int code = 0;
+    if (first == last) {
+        error = "--user for '" + name + "' needs NAME:PASSWORD:CODE, but has only one ':'";
+        return false;
+    }
+    if (!parseInt(entry.substr(last + 1), code)) {
+        error = "--user for '" + name + "': what follows its last ':' must be CODE, an integer (NAME:PASSWORD:CODE; "
+                "the password may hold ':')";
+        return false;
+    }
+    add(name, entry.substr(first + 1, last - first - 1), code);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Answering.h"
 #include "ConnectionPool.h"
 #include "Options.h"
+#include "Platform.h"
 #include "Service.h"
 
 #include "Valdrin.h"
@@ -11,39 +12,11 @@
 #include "soapscloseSOAPService.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <thread>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void requestStop(int) { stopRequested = 1; }
-
-void installSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-// The signals go to the accepting thread only: threads started while they
-// are blocked keep them blocked.
-void setStopSignalsBlocked(bool blocked) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
-}
 
 int boundPort(SOAP_SOCKET socket) {
     sockaddr_in address{};
@@ -72,20 +45,20 @@ int main(int argc, char** argv) {
     }
     if (options.users.empty())
         std::fprintf(stderr, "sessionclose-demo: no users given: every request is denied\n");
-    installSignalHandlers();
+    demo::platform::installStopHandlers();
 
     demo::Answering answering;
     answering.users = &options.users;
     answering.quiet = options.quiet;
 
     scloseSOAPService listener;
-    listener.bind_flags = SO_REUSEADDR;
+    listener.bind_flags = demo::platform::bindFlags();
     // How often the stop flag is looked at (negative: microseconds). A signal
     // does not end the wait: the runtime waits again after an interruption.
     listener.accept_timeout = -200000;
     listener.recv_timeout = options.ioTimeout;
     listener.send_timeout = options.ioTimeout;
-    listener.socket_flags = MSG_NOSIGNAL;
+    listener.socket_flags = demo::platform::sendFlags();
     demo::attachAnswering(listener, answering);
     if (!soap_valid_socket(listener.bind("127.0.0.1", options.port, SOMAXCONN))) {
         std::fprintf(stderr, "sessionclose-demo: cannot listen on 127.0.0.1:%d\n", options.port);
@@ -93,28 +66,28 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    setStopSignalsBlocked(true);
+    demo::platform::setStopSignalsBlocked(true);
     demo::ConnectionPool pool(listener, options.workers);
-    setStopSignalsBlocked(false);
+    demo::platform::setStopSignalsBlocked(false);
 
-    std::printf("listening on 127.0.0.1:%d\nservice namespace %s\n", boundPort(listener.master),
-                demo::serviceNamespace(listener));
-    std::fflush(stdout);
+    demo::platform::writeOut("listening on 127.0.0.1:" + std::to_string(boundPort(listener.master)) + "\n" +
+                             "service namespace " + demo::serviceNamespace(listener) + "\n");
 
-    while (!stopRequested) {
+    while (!demo::platform::stopRequested()) {
         if (soap_valid_socket(listener.accept())) {
             pool.submit(listener.socket);
             listener.socket = SOAP_INVALID_SOCKET;
-        } else if (listener.errnum != 0 && !stopRequested) {  // errnum 0: the accept wait ran out
-            std::fprintf(stderr, "sessionclose-demo: accept failed: %s\n", std::strerror(listener.errnum));
+        } else if (listener.errnum != 0 && !demo::platform::stopRequested()) {  // errnum 0: the accept wait ran out
+            std::fprintf(stderr, "sessionclose-demo: accept failed: %s\n",
+                         demo::platform::socketErrorText(listener.errnum).c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
 
     // No new connections from here on; those in hand get a moment to finish.
-    close(listener.master);
+    demo::platform::closeSocket(listener.master);
     listener.master = SOAP_INVALID_SOCKET;
     pool.stop(std::chrono::milliseconds(200));
-    std::printf("stopped\n");
+    demo::platform::writeOut("stopped\n");
     return 0;
 }

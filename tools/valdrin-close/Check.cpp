@@ -69,8 +69,13 @@ int checkLibrary(const Library& library) {
     if (problem.empty() && !access.otherReaders.empty())
         warning("others than its owner may read it (" + access.otherReaders + "), and it holds a password: " +
                 access.privateCommand);
-    if (problem.empty() && !encodingWarning(access).empty())
-        warning(encodingWarning(access));
+    const std::string encoding = problem.empty() ? encodingWarning(access, *settings) : std::string();
+    if (!encoding.empty())
+        warning(encoding);
+    if (problem.empty() && access.exists && encoding.empty() && !settings->timeout.found &&
+        !settings->user.found && !settings->password.found)
+        warning("no TIMEOUT, USER or PASSWORD in a [CFG] section: a call sends the defaults; the keys must "
+                "follow a line [CFG]");
 
     // Values a call cannot send as they are make it fail too.
     const bool callable = problem.empty() && settings->values.problem.empty();
@@ -78,12 +83,19 @@ int checkLibrary(const Library& library) {
         line("USER", keyText(settings->user, "an empty user name is sent"));
         if (settings->user.text.empty())
             warning("the service is asked to close the session of no user");
+        if (settings->user.cut)
+            warning(std::string("USER is longer than a call takes: it sends only its first ") + userLimit);
         line("PASSWORD", passwordText(settings->password));
+        if (settings->password.cut)
+            warning(std::string("PASSWORD is longer than a call takes: it sends only its first ") + passwordLimit +
+                    ", and a cut password is a wrong one");
+        if (callable && !isUtf8(settings->values.password))
+            warning(passwordBytesWarning(access));
         const TimeoutMeaning timeout =
-            timeoutMeaning(settings->timeout.found, settings->timeout.text, settings->values.timeout);
+            timeoutMeaning(settings->timeout.text, settings->timeoutReading, settings->values.timeout);
         line("TIMEOUT", timeout.text);
-        if (!timeout.warning.empty())
-            warning(timeout.warning);
+        for (const std::string& text : timeout.warnings)
+            warning(text);
         if (!callable)
             line("problem", settings->values.problem + ", so a call fails and sends nothing");
     }
@@ -107,6 +119,11 @@ void warnOfMissingSettings(const Library& library) {
     if (!access.exists)
         writeError("valdrin-close: warning: settings file " + systemPath(path) + " " + missingFile +
                    " (valdrin-close --check shows more)\n");
+}
+
+bool settingsRefused(const Library& library) {
+    const std::string path = valdrin::settingsFileOf(library.module());
+    return path.empty() || !valdrin::inspectSettings(path).values.problem.empty();
 }
 
 }  // namespace tool

@@ -14,4 +14,9 @@ int checkLibrary(const Library& library);
 // missing: the call then goes out with empty credentials.
 void warnOfMissingSettings(const Library& library);
 
+// Whether a call of `library` refuses its settings and sends nothing, as
+// --check tells it: the library cannot know its folder, or refuses the file
+// or what it holds.
+bool settingsRefused(const Library& library);
+
 }  // namespace tool

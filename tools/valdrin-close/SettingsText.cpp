@@ -4,31 +4,25 @@
 #include "platform/ProfileRules.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tool {
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const auto space = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && space(text[begin]))
-        ++begin;
-    while (end > begin && space(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
+std::string plural(long long count, const char* unit) {
+    return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
 }
 
 std::string limitText(int value) {
     if (value > 0)
         return "connecting, each wait, and the sending and the receiving as a whole take at most " +
-               std::to_string(value) + (value == 1 ? " second" : " seconds") + " each";
+               plural(value, "second") + " each";
     if (value < 0) {
         const long long micro = valdrin::timeoutDuration(value).count();
         const int seconds = valdrin::transferSeconds(value);
-        return "connecting and each wait take at most " + std::to_string(micro) +
-               " microseconds, the sending and the receiving as a whole at most " + std::to_string(seconds) +
-               (seconds == 1 ? " second" : " seconds") + " each";
+        return "connecting and each wait take at most " + plural(micro, "microsecond") +
+               ", the sending and the receiving as a whole at most " + plural(seconds, "second") + " each";
     }
     return "no limit";
 }
@@ -39,22 +33,37 @@ const char noLimitWarning[] =
 
 }  // namespace
 
-TimeoutMeaning timeoutMeaning(bool found, const std::string& written, int value) {
-    if (!found)
-        return {"not set: 0, " + limitText(0), noLimitWarning};
-    const std::string text = trimmed(written);
-    const valdrin::platform::ProfileInteger read = valdrin::platform::readProfileInteger(std::string_view(text));
+TimeoutMeaning timeoutMeaning(const std::string& written, const std::optional<valdrin::platform::ProfileInteger>& reading,
+                              int value) {
+    if (!reading)
+        return {"not set: 0, " + limitText(0), {noLimitWarning}};
     const std::string shown = "\"" + printable(written) + "\"";
-    if (!read.number)
+    if (reading->empty)
+        return {"empty: 0, " + limitText(0), {noLimitWarning}};
+    if (!reading->number)
         return {shown + " is not a number: read as 0, " + limitText(0),
-                "TIMEOUT " + shown + " is not a number, so there is " + noLimitWarning};
-    if (!read.whole)
-        return {shown + " is read as " + std::to_string(value) + ": " + limitText(value),
-                "TIMEOUT " + shown + " is not wholly a number: only its leading number counts (" +
-                    std::to_string(value) + ")" + (value == 0 ? std::string("; ") + noLimitWarning : std::string())};
-    TimeoutMeaning meaning{std::to_string(value) + ": " + limitText(value), {}};
+                {"TIMEOUT " + shown + " is not a number, so there is " + noLimitWarning}};
+    TimeoutMeaning meaning;
+    const bool asWritten = reading->whole && reading->inRange && !reading->cut;
+    meaning.text = (asWritten ? std::string() : shown + " is read as ") + std::to_string(value) + ": " + limitText(value);
+    if (reading->cut)
+        meaning.warnings.push_back("TIMEOUT " + shown + " is longer than the " +
+                                   std::to_string(valdrin::platform::integerCapacity - 1) +
+                                   " characters a call reads of it: only they count (" + std::to_string(value) + ")");
+    else if (!reading->whole)
+        meaning.warnings.push_back("TIMEOUT " + shown + " is not wholly a number: only its leading number counts (" +
+                                   std::to_string(value) + ")");
+    if (!reading->inRange)
+        meaning.warnings.push_back("TIMEOUT " + shown + " is beyond the 32-bit range (-2147483648 to 2147483647), " +
+                                   "so it is read wrapped round, as " + std::to_string(value));
+    if (value < 0)
+        meaning.warnings.push_back(
+            "TIMEOUT " + std::to_string(value) + " is negative, so it counts microseconds: each wait may last " +
+            plural(valdrin::timeoutDuration(value).count(), "microsecond") +
+            ", and a service slower than that fails the call; for seconds write a positive number (TIMEOUT=10), "
+            "for no limit 0");
     if (value == 0)
-        meaning.warning = noLimitWarning;
+        meaning.warnings.push_back(noLimitWarning);
     return meaning;
 }
 
@@ -87,6 +96,20 @@ std::size_t characterCount(const std::string& text) {
         at += size;
     }
     return characters;
+}
+
+bool isUtf8(const std::string& bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t size = valdrin::decodeUtf8(std::string_view(bytes).substr(at)).size;
+        if (size == 0)
+            return false;
+        at += size;
+    }
+    return true;
+}
+
+bool hasNonAscii(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; });
 }
 
 }  // namespace tool

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,27 +26,27 @@ std::string programDirectory() {
     return last == std::string::npos ? "." : file.substr(0, last);
 }
 
-// Beside the program, as in the build tree; else where `cmake --install`
-// puts the library relative to the program (../lib for bin/ on Linux),
-// without the "..", so that the path shown is the folder's own.
-std::string defaultLibraryPath() {
-    const std::string beside = programDirectory() + pathSeparator + tool::libraryFileName;
+// Where the library is looked for: beside the program, as in the build
+// tree; else where `cmake --install` puts it relative to the program
+// (../lib for bin/ on Linux), without the "..", so that the path shown is
+// the folder's own.
+std::vector<std::string> libraryPlaces() {
+    std::vector<std::string> places{programDirectory() + pathSeparator + tool::libraryFileName};
 #if defined(VALDRIN_INSTALLED_LIBRARY_DIR)
-    if (!tool::fileExists(beside)) {
-        std::string folder = programDirectory();
-        std::string relative = VALDRIN_INSTALLED_LIBRARY_DIR;
-        while (relative.compare(0, 3, "../") == 0 && folder.find(pathSeparator) != std::string::npos) {
-            folder.erase(folder.rfind(pathSeparator));
-            relative.erase(0, 3);
-        }
-        return folder + pathSeparator + relative + pathSeparator + tool::libraryFileName;
+    std::string folder = programDirectory();
+    std::string relative = VALDRIN_INSTALLED_LIBRARY_DIR;
+    while (relative.compare(0, 3, "../") == 0 && folder.find(pathSeparator) != std::string::npos) {
+        folder.erase(folder.rfind(pathSeparator));
+        relative.erase(0, 3);
     }
+    places.push_back(folder + pathSeparator + relative + pathSeparator + tool::libraryFileName);
 #endif
-    return beside;
+    return places;
 }
 
 int callOnce(const tool::Library& library) {
     tool::warnOfMissingSettings(library);
+    const bool refused = tool::settingsRefused(library);
     int returnCode = untouchedReturnCode;
     const int result = library.closeTramok()(&returnCode);
     if (result == 0) {
@@ -56,8 +57,11 @@ int callOnce(const tool::Library& library) {
         tool::writeError("valdrin-close: unexpected result " + std::to_string(result) +
                          " from Valdrin_API_closeTramok\n");
     const std::string endpoint = library.endpoint();
-    tool::writeError("valdrin-close: the call to " + (endpoint.empty() ? std::string("the library's endpoint") : endpoint) +
-                     " failed; Troubleshooting in README.txt (at the top of the archive; share/doc/Valdrin when "
+    const std::string what =
+        refused ? std::string("the library refused its settings, so nothing was sent")
+                : "the call to " + (endpoint.empty() ? std::string("the library's endpoint") : endpoint) + " failed";
+    tool::writeError("valdrin-close: " + what +
+                     "; Troubleshooting in README.txt (at the top of the archive; share/doc/Valdrin when "
                      "installed) explains the report above\n");
     return 1;
 }
@@ -80,10 +84,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const std::string path = line.library ? tool::asPath(*line.library) : defaultLibraryPath();
-    const tool::Library library(path);
+    // The first of the places that holds a library, else the last, whose
+    // error then names the others too.
+    const std::vector<std::string> places = line.library ? std::vector<std::string>{tool::asPath(*line.library)}
+                                                         : libraryPlaces();
+    std::size_t chosen = 0;
+    while (chosen + 1 < places.size() && !tool::fileExists(places[chosen]))
+        ++chosen;
+    const tool::Library library(places[chosen]);
     if (!library.usable()) {
-        tool::writeError("valdrin-close: " + library.error() + "\n");
+        std::string error = library.error();
+        if (!tool::fileExists(places[chosen]))
+            for (std::size_t other = 0; other < chosen; ++other)
+                error += "; nor is there one at " + places[other];
+        tool::writeError("valdrin-close: " + error + "\n");
         return 2;
     }
     return line.action == tool::CommandLine::Check ? tool::checkLibrary(library) : callOnce(library);

@@ -155,26 +155,32 @@ bool ProfileSection::has(const char* key) const {
     return findProfileValue(state_.entries, key).has_value();
 }
 
-int ProfileSection::readInt(const char* key, int fallback) const {
+std::optional<ProfileInteger> ProfileSection::readInteger(const char* key) const {
     const auto value = findProfileValue(state_.entries, key);
     if (!value)
-        return fallback;
-    const std::string text = profileText(*value, integerCapacity);
-    return text.empty() ? fallback : profileInteger(std::string_view(text));
+        return std::nullopt;
+    return profileIntegerValue(*value);
 }
 
-std::string ProfileSection::readCharacters(const char* key) const {
+// The cut is by bytes: the file's bytes are the value's.
+std::string ProfileSection::readCharacters(const char* key, bool* cut) const {
     const auto value = findProfileValue(state_.entries, key);
+    if (cut)
+        *cut = false;
     if (!value)
         return {};
-    WipedText cut{profileText(*value, textCapacity)};
+    WipedText taken{profileText(*value, textCapacity)};
     WipedText whole{profileText(*value, value->size() + 2)};
-    return valueCharacters(cut.text, whole.text);
+    if (cut)
+        *cut = profileTextLength(*value) > taken.text.size();
+    return valueCharacters(taken.text, whole.text);
 }
 
-std::string ProfileSection::readBytes(const char* key, std::string& bytes) const {
+std::string ProfileSection::readBytes(const char* key, std::string& bytes, bool* cut) const {
     const auto value = findProfileValue(state_.entries, key);
     bytes = value ? profileText(*value, textCapacity) : std::string();
+    if (cut)
+        *cut = value && profileTextLength(*value) > bytes.size();
     return {};
 }
 

@@ -157,6 +157,13 @@ std::optional<std::wstring_view> findValue(const std::wstring& entries, const ch
 // The value as GetPrivateProfileStringW hands it into the 255 units offered.
 std::wstring textOf(std::wstring_view value) { return profileText(value, textCapacity); }
 
+// The UTF-16 units that text in the ANSI code page stands for.
+std::size_t ansiUnits(const std::string& bytes) {
+    return bytes.empty() ? 0
+                         : static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, bytes.data(),
+                                                                        static_cast<int>(bytes.size()), nullptr, 0));
+}
+
 }  // namespace
 
 // What the system can tell of the file before the profile functions read
@@ -205,34 +212,43 @@ ProfileSection::~ProfileSection() { wipe(state_.entries); }
 
 bool ProfileSection::has(const char* key) const { return findValue(state_.entries, key).has_value(); }
 
-int ProfileSection::readInt(const char* key, int fallback) const {
+std::optional<ProfileInteger> ProfileSection::readInteger(const char* key) const {
     const auto value = findValue(state_.entries, key);
     if (!value)
-        return fallback;
-    const std::wstring text = profileText(*value, integerCapacity);
-    return text.empty() ? fallback : profileInteger(std::wstring_view(text));
+        return std::nullopt;
+    return profileIntegerValue(*value);
 }
 
-std::string ProfileSection::readCharacters(const char* key) const {
+// The cut is by UTF-16 units, as the profile functions count.
+std::string ProfileSection::readCharacters(const char* key, bool* cut) const {
     const auto value = findValue(state_.entries, key);
+    if (cut)
+        *cut = false;
     if (!value)
         return {};
     std::wstring text = textOf(*value);
     if (text.size() == textCapacity - 1 && isHighSurrogate(text.back()) && value->size() > text.size())
         text.pop_back();  // a character the cut splits: left out
+    if (cut)
+        *cut = profileTextLength(*value) > text.size();
     std::string characters = toUtf8(text.data(), text.size());
     wipe(text);
     return characters;
 }
 
-std::string ProfileSection::readBytes(const char* key, std::string& bytes) const {
+// The cut is by bytes in the code page, after the cut by units.
+std::string ProfileSection::readBytes(const char* key, std::string& bytes, bool* cut) const {
     bytes.clear();
+    if (cut)
+        *cut = false;
     const auto value = findValue(state_.entries, key);
     if (!value)
         return {};
     std::wstring text = textOf(*value);
     bool exact = true;
     bytes = toAnsi(text.data(), text.size(), textCapacity - 1, &exact);
+    if (cut)
+        *cut = profileTextLength(*value) > text.size() || (exact && ansiUnits(bytes) < text.size());
     wipe(text);
     if (exact)
         return {};

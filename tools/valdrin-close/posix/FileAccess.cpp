@@ -49,13 +49,26 @@ FileAccess checkFileAccess(const std::string& settingsPath) {
     return access;
 }
 
+const char* const userLimit = "254 bytes";
+const char* const passwordLimit = "254 bytes";
+
 // The library reads the file's bytes as UTF-8 (or Latin-1): UTF-16 puts a
 // NUL between the letters of every key, so it finds none of them.
-std::string encodingWarning(const FileAccess& access) {
+std::string encodingWarning(const FileAccess& access, const valdrin::SettingsInspection&) {
     if (access.utf16)
         return "it is written in UTF-16, which is read here as bytes: a call finds no USER, PASSWORD or "
                "TIMEOUT in it; save it as UTF-8";
+    if (access.utf16WithoutMark)
+        return "it looks like UTF-16 without a byte-order mark (a NUL byte beside every letter), which is read "
+               "here as bytes: a call finds no USER, PASSWORD or TIMEOUT in it; save it as UTF-8 "
+               "(iconv -f UTF-16LE -t UTF-8)";
     return {};
+}
+
+std::string passwordBytesWarning(const FileAccess&) {
+    return "PASSWORD is not UTF-8: a call sends its bytes as the file holds them (Latin-1, or another code "
+           "page), and a service that compares the password in UTF-8 denies it; if the service wants UTF-8, "
+           "save the file as UTF-8 (iconv -f LATIN1 -t UTF-8)";
 }
 
 }  // namespace tool

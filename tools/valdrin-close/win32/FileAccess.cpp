@@ -1,4 +1,5 @@
 #include "../FileAccess.h"
+#include "../SettingsText.h"
 #include "Text.h"
 
 #include <windows.h>
@@ -100,13 +101,39 @@ FileAccess checkFileAccess(const std::string& path) {
     return access;
 }
 
+const char* const userLimit = "254 UTF-16 units (characters; one beyond U+FFFF takes two)";
+const char* const passwordLimit = "254 bytes in the ANSI code page";
+
 // Without a byte-order mark the system reads the file in the ANSI code page,
-// so UTF-8 without one (Notepad's default) gives "jÃ¶rg" for "jörg".
-std::string encodingWarning(const FileAccess& access) {
-    if (access.nonAscii && !access.byteOrderMark)
-        return "it holds non-ASCII text but no byte-order mark, so it is read in the ANSI code page; "
-               "if it is UTF-8, save it as UTF-8 with BOM (or as UTF-16, Notepad's \"Unicode\")";
-    return {};
+// so UTF-8 without one (Notepad's default) gives "jÃ¶rg" for "jörg". That
+// touches only USER, which is sent as characters: PASSWORD is sent as the
+// file's own bytes then, and as the code page's bytes of its characters
+// with a mark.
+std::string encodingWarning(const FileAccess& access, const valdrin::SettingsInspection& settings) {
+    if (access.utf16WithoutMark)
+        return "it looks like UTF-16 without a byte-order mark (a NUL byte beside every letter), which the "
+               "system reads in the ANSI code page: a call finds no USER, PASSWORD or TIMEOUT in it; save it "
+               "with its mark (Notepad: \"UTF-16 LE\")";
+    if (access.byteOrderMark || !hasNonAscii(settings.user.text))
+        return {};
+    std::string warning =
+        "USER holds non-ASCII text but the file has no byte-order mark, so it is read in the ANSI code page; "
+        "if it is UTF-8, save it as UTF-8 with BOM (or as UTF-16, Notepad's \"Unicode\")";
+    if (hasNonAscii(settings.password.text))
+        warning += "; PASSWORD, non-ASCII too, then goes out in the code page's bytes of its characters, no "
+                   "longer in the file's own bytes";
+    return warning;
+}
+
+std::string passwordBytesWarning(const FileAccess& access) {
+    const std::string codePage = "the ANSI code page (" + std::to_string(GetACP()) + ")";
+    if (access.byteOrderMark)
+        return "PASSWORD goes out in the bytes of " + codePage +
+               ", not in UTF-8: with a byte-order mark the system reads the file's characters, and a call sends "
+               "them in the code page; a service that compares the password in UTF-8 denies it";
+    return "PASSWORD goes out as the file's own bytes, which are not UTF-8 (the file is written in " + codePage +
+           "?); a service that compares the password in UTF-8 denies it; if it does, save the file as UTF-8 "
+           "without a byte-order mark";
 }
 
 }  // namespace tool

@@ -3,7 +3,7 @@
 namespace tool {
 
 const char usageText[] =
-    "usage: valdrin-close [--check] [LIBRARY]\n"
+    "usage: valdrin-close [--check | --probe] [LIBRARY]\n"
     "       valdrin-close --version | --help\n"
     "\n"
     "Loads the Valdrin library as a host does: LIBRARY, or the one beside this\n"
@@ -17,6 +17,11 @@ const char usageText[] =
     "               masked), the TIMEOUT in effect, the endpoint and the\n"
     "               service namespace the library carries, and warnings for\n"
     "               what a call can send but is probably not meant\n"
+    "  --probe      sends no sessionclose: asks the service at the library's\n"
+    "               endpoint for its description (GET ENDPOINT?wsdl, each wait\n"
+    "               bounded by the library's TIMEOUT, else 10 s) and tells\n"
+    "               whether its namespace and sessionclose action are the\n"
+    "               library's\n"
     "  --version    prints this program's version\n"
     "  --help       prints this text\n"
     "\n"
@@ -26,7 +31,10 @@ const char usageText[] =
     "     --check: a call would be refused and send nothing (the library\n"
     "     refuses the settings file or what it holds)\n"
     "  2  a wrong command line, or the library cannot be loaded or lacks the\n"
-    "     export\n";
+    "     export\n"
+    "  with --probe: 0 agrees, 1 disagrees (both namespaces and the rebuild\n"
+    "     line are shown), 3 cannot tell (no answer, no description served,\n"
+    "     not a WSDL)\n";
 
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
     bool optionsEnd = false;
@@ -36,6 +44,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
                 optionsEnd = true;
             } else if (argument == "--check") {
                 line.action = CommandLine::Check;
+            } else if (argument == "--probe") {
+                line.action = CommandLine::Probe;
             } else if (argument == "--version") {
                 line.action = CommandLine::Version;
             } else if (argument == "--help" || argument == "-h") {

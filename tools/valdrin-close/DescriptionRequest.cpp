@@ -1,0 +1,113 @@
+#include "DescriptionRequest.h"
+
+#include "ExchangeTimeouts.h"
+#include "FaultReport.h"
+#include "platform/Sockets.h"
+
+#include "soapH.h"
+
+#include <string_view>
+
+namespace tool {
+namespace {
+
+// Deeper than any description's elements go (a WSDL's schema nests about
+// ten); the DOM reader recurses once a level.
+constexpr unsigned deepestElement = 100;
+
+static_assert(SOAP_MAXALLOCSIZE <= maxDescriptionBytes, "no allocation of the toolkit's outgrows what is read");
+
+// A field of the toolkit's fault as one line: a message it composed itself
+// without its trailing line end, control characters escaped, long ones cut.
+std::string shown(const soap& context, const char* text) {
+    std::string_view field = text;
+    if (text == context.msgbuf)
+        while (!field.empty() && (field.back() == '\n' || field.back() == '\r'))
+            field.remove_suffix(1);
+    char printed[valdrin::printedFieldCapacity];
+    return std::string(printed, valdrin::printableField(field, {}, printed));
+}
+
+}  // namespace
+
+DescriptionRequest::DescriptionRequest(int timeout) : root_(&context_) {
+    // The DOM only: no objects made from what is read, text kept as UTF-8.
+    soap_set_imode(&context_, SOAP_DOM_TREE | SOAP_C_UTFSTRING);
+    context_.maxlevel = deepestElement;
+    valdrin::setExchangeTimeouts(context_, timeout);
+    context_.user = this;
+    context_.fopen = open;
+    context_.fsend = send;
+    context_.frecv = receive;
+    context_.fclose = close;
+    context_.fclosesocket = closeSocket;
+}
+
+DescriptionRequest::~DescriptionRequest() {
+    soap_destroy(&context_);
+    soap_end(&context_);
+    close(&context_);
+    context_.fclose = nullptr;
+}
+
+DescriptionRequest::Outcome DescriptionRequest::fetch(const std::string& url) {
+    received_ = 0;
+    // Without a document to send, the toolkit's DOM call is a GET.
+    const int error = soap_dom_call(&context_, url.c_str(), nullptr, nullptr, &root_);
+    if (received_ > maxDescriptionBytes)
+        return Outcome::tooLong;
+    if (error == SOAP_OK)
+        return Outcome::read;
+    if (error == SOAP_TCP_ERROR || error == SOAP_EOF)
+        return Outcome::noAnswer;
+    if (error == context_.status && error >= 100 && error < 600)
+        return Outcome::httpStatus;
+    return Outcome::notXml;
+}
+
+std::string DescriptionRequest::reason() {
+    const char** code = soap_faultcode(&context_);
+    if (!code)
+        return "out of memory";
+    if (!*code) {
+        soap_set_fault(&context_);  // the toolkit names its own failure
+        if (context_.errnum && *soap_faultstring(&context_) == context_.msgbuf)
+            valdrin::platform::toolkitErrorTextToUtf8(context_.msgbuf, sizeof context_.msgbuf);
+    }
+    const char* string = *soap_faultstring(&context_);
+    const char* const* detail = soap_faultdetail(&context_);
+    std::string text = string ? shown(context_, string) : "error " + std::to_string(context_.error);
+    if (detail && *detail && **detail)
+        text += " (" + shown(context_, *detail) + ")";
+    return text;
+}
+
+DescriptionRequest& DescriptionRequest::of(soap* context) { return *static_cast<DescriptionRequest*>(context->user); }
+
+SOAP_SOCKET DescriptionRequest::open(soap* context, const char*, const char* host, int port) {
+    return of(context).socket_.open(*context, host, port);
+}
+
+int DescriptionRequest::send(soap* context, const char* data, std::size_t size) {
+    return of(context).socket_.send(*context, data, size);
+}
+
+// As the library's exchange does: the answer ends at the byte that makes
+// it too long, as if the peer had closed the connection there.
+std::size_t DescriptionRequest::receive(soap* context, char* buffer, std::size_t size) {
+    DescriptionRequest& self = of(context);
+    if (self.received_ > maxDescriptionBytes)
+        return 0;
+    const std::size_t received = self.socket_.receive(*context, buffer, size);
+    self.received_ += received;
+    return self.received_ > maxDescriptionBytes ? 0 : received;
+}
+
+int DescriptionRequest::close(soap* context) {
+    of(context).socket_.close(*context);
+    return SOAP_OK;
+}
+
+int DescriptionRequest::closeSocket(soap* context, SOAP_SOCKET) { return close(context); }
+
+}  // namespace tool

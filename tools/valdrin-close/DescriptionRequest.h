@@ -1,0 +1,66 @@
+#pragma once
+
+// The service's description, asked for as a host's call would reach the
+// service: the toolkit's HTTP GET and its DOM reader, over the library's own
+// connection, with the limits of a call (connecting, each wait, and the
+// sending and the receiving as a whole, bounded by a TIMEOUT) and an answer
+// cut at maxDescriptionBytes. Nothing but the GET is sent: no credentials,
+// no SOAP message.
+
+#include "SocketConnection.h"
+
+#include "stdsoap2.h"
+
+#include <cstddef>
+#include <string>
+
+namespace tool {
+
+// A description of this one-operation service is a few kilobytes; more
+// than this, counted as it comes off the connection (HTTP head included),
+// is no description the probe reads. The toolkit's allocations are capped
+// at the same size, so nothing it reads can make it hold more.
+inline constexpr std::size_t maxDescriptionBytes = 128 * 1024;
+
+class DescriptionRequest {
+  public:
+    // The waits are bounded by `timeout`, a TIMEOUT value.
+    explicit DescriptionRequest(int timeout);
+    ~DescriptionRequest();
+    DescriptionRequest(const DescriptionRequest&) = delete;
+    DescriptionRequest& operator=(const DescriptionRequest&) = delete;
+
+    enum class Outcome {
+        read,        // an XML document: root()
+        noAnswer,    // no connection, or no whole answer within the limits
+        httpStatus,  // answered with another status than 200, or 200 with no body: status()
+        tooLong,     // the answer is longer than maxDescriptionBytes
+        notXml,      // the body is not an XML document
+    };
+
+    // GETs `url` and reads the answer's body into the DOM.
+    Outcome fetch(const std::string& url);
+    // The document's root element, after Outcome::read.
+    const soap_dom_element& root() const { return root_; }
+    // The HTTP status of the answer, 0 when none was read.
+    int status() const { return context_.status; }
+    // After a failed fetch, the toolkit's fault string and detail on one line,
+    // made safe to print.
+    std::string reason();
+
+  private:
+    static DescriptionRequest& of(soap* context);
+    static SOAP_SOCKET open(soap* context, const char* endpoint, const char* host, int port);
+    static int send(soap* context, const char* data, std::size_t size);
+    static std::size_t receive(soap* context, char* buffer, std::size_t size);
+    static int close(soap* context);
+    static int closeSocket(soap* context, SOAP_SOCKET socket);
+
+    // Outlives the context, whose teardown may close it.
+    valdrin::SocketConnection socket_;
+    soap context_;
+    soap_dom_element root_;
+    std::size_t received_ = 0;
+};
+
+}  // namespace tool

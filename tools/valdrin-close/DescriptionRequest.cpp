@@ -1,5 +1,6 @@
 #include "DescriptionRequest.h"
 
+#include "AnswerHead.h"
 #include "ExchangeTimeouts.h"
 #include "FaultReport.h"
 #include "platform/Sockets.h"
@@ -14,8 +15,6 @@ namespace {
 // Deeper than any description's elements go (a WSDL's schema nests about
 // ten); the DOM reader recurses once a level.
 constexpr unsigned deepestElement = 100;
-
-static_assert(SOAP_MAXALLOCSIZE <= maxDescriptionBytes, "no allocation of the toolkit's outgrows what is read");
 
 // A field of the toolkit's fault as one line: a message it composed itself
 // without its trailing line end, control characters escaped, long ones cut.
@@ -41,6 +40,8 @@ DescriptionRequest::DescriptionRequest(int timeout) : root_(&context_) {
     context_.frecv = receive;
     context_.fclose = close;
     context_.fclosesocket = closeSocket;
+    defaultParse_ = context_.fparse;
+    context_.fparse = parseHead;
 }
 
 DescriptionRequest::~DescriptionRequest() {
@@ -52,10 +53,15 @@ DescriptionRequest::~DescriptionRequest() {
 
 DescriptionRequest::Outcome DescriptionRequest::fetch(const std::string& url) {
     received_ = 0;
+    headRead_ = statusLine_ = false;
     // Without a document to send, the toolkit's DOM call is a GET.
     const int error = soap_dom_call(&context_, url.c_str(), nullptr, nullptr, &root_);
     if (received_ > maxDescriptionBytes)
         return Outcome::tooLong;
+    // Bytes without an HTTP head the toolkit takes for a body: whatever it
+    // made of them, they are no answer to a GET.
+    if (received_ > 0 && (!headRead_ || !statusLine_) && error != SOAP_EOF)
+        return Outcome::notHttp;
     if (error == SOAP_OK)
         return Outcome::read;
     if (error == SOAP_TCP_ERROR || error == SOAP_EOF)
@@ -109,5 +115,16 @@ int DescriptionRequest::close(soap* context) {
 }
 
 int DescriptionRequest::closeSocket(soap* context, SOAP_SOCKET) { return close(context); }
+
+// The toolkit reads the head, its status line into msgbuf.
+int DescriptionRequest::parseHead(soap* context) {
+    DescriptionRequest& self = of(context);
+    self.headRead_ = true;
+    const int error = self.defaultParse_(context);
+    if (error == SOAP_EOF && context->status == 0)
+        return error;  // the answer ended, or a wait ran out, inside its first line
+    self.statusLine_ = valdrin::statusCode(context->msgbuf) >= 0;
+    return self.statusLine_ ? error : soap_set_receiver_error(context, "HTTP Error", "no HTTP status line", SOAP_HTTP_ERROR);
+}
 
 }  // namespace tool

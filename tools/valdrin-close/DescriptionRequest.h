@@ -7,6 +7,7 @@
 // cut at maxDescriptionBytes. Nothing but the GET is sent: no credentials,
 // no SOAP message.
 
+#include "Exchange.h"
 #include "SocketConnection.h"
 
 #include "stdsoap2.h"
@@ -17,10 +18,9 @@
 namespace tool {
 
 // A description of this one-operation service is a few kilobytes; more
-// than this, counted as it comes off the connection (HTTP head included),
-// is no description the probe reads. The toolkit's allocations are capped
-// at the same size, so nothing it reads can make it hold more.
-inline constexpr std::size_t maxDescriptionBytes = 128 * 1024;
+// than an answer to a call may have, counted as it comes off the connection
+// (HTTP head included), is no description the probe reads.
+inline constexpr std::size_t maxDescriptionBytes = valdrin::maxAnswerBytes;
 
 class DescriptionRequest {
   public:
@@ -33,6 +33,7 @@ class DescriptionRequest {
     enum class Outcome {
         read,        // an XML document: root()
         noAnswer,    // no connection, or no whole answer within the limits
+        notHttp,     // the answer has no HTTP/1.x status line
         httpStatus,  // answered with another status than 200, or 200 with no body: status()
         tooLong,     // the answer is longer than maxDescriptionBytes
         notXml,      // the body is not an XML document
@@ -55,12 +56,16 @@ class DescriptionRequest {
     static std::size_t receive(soap* context, char* buffer, std::size_t size);
     static int close(soap* context);
     static int closeSocket(soap* context, SOAP_SOCKET socket);
+    static int parseHead(soap* context);
 
     // Outlives the context, whose teardown may close it.
     valdrin::SocketConnection socket_;
     soap context_;
     soap_dom_element root_;
     std::size_t received_ = 0;
+    bool headRead_ = false;   // the toolkit read an HTTP head, whose status line parseHead judged
+    bool statusLine_ = false;  // and it was one
+    int (*defaultParse_)(soap*) = nullptr;  // the toolkit's reader of the head, which parseHead wraps
 };
 
 }  // namespace tool

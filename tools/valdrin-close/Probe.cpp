@@ -85,40 +85,33 @@ int disagreeOnNamespace(const std::string& serviceNamespace, const std::string& 
     return probeDisagrees;
 }
 
-}  // namespace
-
-int probeService(const Library& library) {
-    line("library", library.filePath());
-    const std::string endpoint = library.endpoint(), libraryNamespace = library.serviceNamespace();
-    const std::string libraryAction = libraryNamespace + actionSuffix;
-    if (endpoint.empty() || libraryNamespace.empty())
-        return cannotTell("the library does not carry the endpoint and the namespace it calls with");
-    line("namespace", libraryNamespace);
-    line("action", libraryAction);
-    const Limit limit = probeLimit(library);
-    line("TIMEOUT", limit.text);
-
-    const std::string url = endpoint + "?wsdl";
-    line("description", url);
-    const auto request = std::make_unique<DescriptionRequest>(limit.timeout);  // the toolkit's context is large
-    switch (request->fetch(url)) {
+// The answer's line for a fetch that read no document, and the verdict.
+int cannotRead(DescriptionRequest::Outcome outcome, DescriptionRequest& request) {
+    switch (outcome) {
     case DescriptionRequest::Outcome::read:
         break;
     case DescriptionRequest::Outcome::noAnswer:
-        line("answer", "none: " + request->reason());
+        line("answer", "none: " + request.reason());
         return cannotTell("the service does not answer");
+    case DescriptionRequest::Outcome::notHttp:
+        line("answer", "not HTTP: it has no HTTP/1.x status line");
+        break;
     case DescriptionRequest::Outcome::httpStatus:
-        line("answer", "HTTP status " + std::to_string(request->status()) + (request->status() == 200 ? " with no body" : ""));
+        line("answer", "HTTP status " + std::to_string(request.status()) +
+                           (request.status() == 200 ? " with no body" : ""));
         return cannotTell("the service serves no description there");
     case DescriptionRequest::Outcome::tooLong:
         line("answer", "longer than " + std::to_string(maxDescriptionBytes / 1024) + " KiB");
         return cannotTell("the answer is too long to be the service's description");
     case DescriptionRequest::Outcome::notXml:
-        line("answer", "not XML: " + request->reason());
-        return cannotTell("the answer is not a WSDL description");
+        line("answer", "not XML: " + request.reason());
+        break;
     }
+    return cannotTell("the answer is not a WSDL description");
+}
 
-    const ServiceDescription description = readServiceDescription(request->root());
+// What the description says, against what the library carries.
+int judge(const ServiceDescription& description, const std::string& libraryNamespace) {
     if (!description.notWsdl.empty()) {
         line("answer", "not a WSDL 1.1 description: " + peerText(description.notWsdl));
         return cannotTell("the answer is not a WSDL description");
@@ -148,6 +141,7 @@ int probeService(const Library& library) {
         writeOut("disagrees: the service offers no sessionclose operation over SOAP 1.1\n");
         return probeDisagrees;
     }
+    const std::string libraryAction = libraryNamespace + actionSuffix;
     if (std::find(description.actions.begin(), description.actions.end(), libraryAction) ==
         description.actions.end()) {
         writeOut("disagrees: the service's sessionclose action is not the library's " + libraryAction +
@@ -157,6 +151,27 @@ int probeService(const Library& library) {
     writeOut("agrees: the service takes the library's namespace and sessionclose action (nothing was sent to close "
              "a session)\n");
     return probeAgrees;
+}
+
+}  // namespace
+
+int probeService(const Library& library) {
+    line("library", library.filePath());
+    const std::string endpoint = library.endpoint(), libraryNamespace = library.serviceNamespace();
+    if (endpoint.empty() || libraryNamespace.empty())
+        return cannotTell("the library does not carry the endpoint and the namespace it calls with");
+    line("namespace", libraryNamespace);
+    line("action", libraryNamespace + actionSuffix);
+    const Limit limit = probeLimit(library);
+    line("TIMEOUT", limit.text);
+
+    const std::string url = endpoint + "?wsdl";
+    line("description", url);
+    const auto request = std::make_unique<DescriptionRequest>(limit.timeout);  // the toolkit's context is large
+    const DescriptionRequest::Outcome outcome = request->fetch(url);
+    if (outcome != DescriptionRequest::Outcome::read)
+        return cannotRead(outcome, *request);
+    return judge(readServiceDescription(request->root()), libraryNamespace);
 }
 
 }  // namespace tool

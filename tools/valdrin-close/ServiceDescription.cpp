@@ -36,8 +36,6 @@ bool named(const soap_dom_element& element, const char* name) { return attribute
 
 // {namespace}local of an element, as the DOM read it.
 std::string qualifiedName(const soap_dom_element& element) {
-    if (!element.name)
-        return "text";
     const char* colon = std::strchr(element.name, ':');
     return "{" + std::string(element.nstr ? element.nstr : "") + "}" + (colon ? colon + 1 : element.name);
 }
@@ -46,6 +44,10 @@ std::string qualifiedName(const soap_dom_element& element) {
 
 ServiceDescription readServiceDescription(const soap_dom_element& root) {
     ServiceDescription description;
+    if (!root.name) {
+        description.notWsdl = "it is text without an element";
+        return description;
+    }
     if (!root.match(wsdlNamespace, "definitions")) {
         description.notWsdl = "its root element is " + qualifiedName(root) + ", not {" + wsdlNamespace + "}definitions";
         return description;

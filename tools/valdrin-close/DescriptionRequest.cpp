@@ -1,6 +1,5 @@
 #include "DescriptionRequest.h"
 
-#include "AnswerHead.h"
 #include "ExchangeTimeouts.h"
 #include "FaultReport.h"
 #include "platform/Sockets.h"
@@ -42,6 +41,8 @@ DescriptionRequest::DescriptionRequest(int timeout) : root_(&context_) {
     context_.fclosesocket = closeSocket;
     defaultParse_ = context_.fparse;
     context_.fparse = parseHead;
+    defaultParseHeader_ = context_.fparsehdr;
+    context_.fparsehdr = parseHeader;
 }
 
 DescriptionRequest::~DescriptionRequest() {
@@ -54,10 +55,13 @@ DescriptionRequest::~DescriptionRequest() {
 DescriptionRequest::Outcome DescriptionRequest::fetch(const std::string& url) {
     received_ = 0;
     headRead_ = statusLine_ = false;
+    refusal_ = nullptr;
     // Without a document to send, the toolkit's DOM call is a GET.
     const int error = soap_dom_call(&context_, url.c_str(), nullptr, nullptr, &root_);
-    if (received_ > maxDescriptionBytes)
+    if (received_ > maxDescriptionBytes || (refusal_ && refusal_->error == SOAP_LENGTH))
         return Outcome::tooLong;
+    if (refusal_)
+        return Outcome::notHttp;
     // Bytes without an HTTP head the toolkit takes for a body: whatever it
     // made of them, they are no answer to a GET.
     if (received_ > 0 && (!headRead_ || !statusLine_) && error != SOAP_EOF)
@@ -116,15 +120,34 @@ int DescriptionRequest::close(soap* context) {
 
 int DescriptionRequest::closeSocket(soap* context, SOAP_SOCKET) { return close(context); }
 
-// The toolkit reads the head, its status line into msgbuf.
+// The toolkit reads the head, its status line into msgbuf and each header
+// through parseHeader.
 int DescriptionRequest::parseHead(soap* context) {
     DescriptionRequest& self = of(context);
     self.headRead_ = true;
+    self.framing_ = valdrin::BodyFraming(maxDescriptionBytes);
     const int error = self.defaultParse_(context);
+    if (self.refusal_)
+        return soap_set_receiver_error(context, self.refusal_->reason, self.refusal_->detail, self.refusal_->error);
     if (error == SOAP_EOF && context->status == 0)
         return error;  // the answer ended, or a wait ran out, inside its first line
     self.statusLine_ = valdrin::statusCode(context->msgbuf) >= 0;
-    return self.statusLine_ ? error : soap_set_receiver_error(context, "HTTP Error", "no HTTP status line", SOAP_HTTP_ERROR);
+    if (!self.statusLine_)
+        return soap_set_receiver_error(context, "HTTP Error", "no HTTP status line", SOAP_HTTP_ERROR);
+    return error;
+}
+
+// As the library's exchange takes them: the headers of an interim (100)
+// answer are none of the answer's, a challenge the probe never answers is
+// not read, and the body's framing must be HTTP/1.1's, within the limit.
+int DescriptionRequest::parseHeader(soap* context, const char* name, const char* value) {
+    DescriptionRequest& self = of(context);
+    if (context->status == 100 || !soap_tag_cmp(name, "WWW-Authenticate") ||
+        !soap_tag_cmp(name, "Proxy-Authenticate"))
+        return SOAP_OK;
+    if ((self.refusal_ = self.framing_.take(name, value)))
+        return self.refusal_->error;
+    return self.defaultParseHeader_(context, name, value);
 }
 
 }  // namespace tool

@@ -7,6 +7,7 @@
 // cut at maxDescriptionBytes. Nothing but the GET is sent: no credentials,
 // no SOAP message.
 
+#include "AnswerHead.h"
 #include "Exchange.h"
 #include "SocketConnection.h"
 
@@ -33,7 +34,7 @@ class DescriptionRequest {
     enum class Outcome {
         read,        // an XML document: root()
         noAnswer,    // no connection, or no whole answer within the limits
-        notHttp,     // the answer has no HTTP/1.x status line
+        notHttp,     // no HTTP/1.x status line, or a head that frames no body as HTTP/1.1 does: why()
         httpStatus,  // answered with another status than 200, or 200 with no body: status()
         tooLong,     // the answer is longer than maxDescriptionBytes
         notXml,      // the body is not an XML document
@@ -45,6 +46,8 @@ class DescriptionRequest {
     const soap_dom_element& root() const { return root_; }
     // The HTTP status of the answer, 0 when none was read.
     int status() const { return context_.status; }
+    // After Outcome::notHttp, what is wrong with the head.
+    const char* why() const { return refusal_ ? refusal_->detail : "no HTTP/1.x status line"; }
     // After a failed fetch, the toolkit's fault string and detail on one line,
     // made safe to print.
     std::string reason();
@@ -57,6 +60,7 @@ class DescriptionRequest {
     static int close(soap* context);
     static int closeSocket(soap* context, SOAP_SOCKET socket);
     static int parseHead(soap* context);
+    static int parseHeader(soap* context, const char* name, const char* value);
 
     // Outlives the context, whose teardown may close it.
     valdrin::SocketConnection socket_;
@@ -65,7 +69,12 @@ class DescriptionRequest {
     std::size_t received_ = 0;
     bool headRead_ = false;   // the toolkit read an HTTP head, whose status line parseHead judged
     bool statusLine_ = false;  // and it was one
-    int (*defaultParse_)(soap*) = nullptr;  // the toolkit's reader of the head, which parseHead wraps
+    // The toolkit's readers of the head and of each header, which parseHead
+    // and parseHeader wrap.
+    int (*defaultParse_)(soap*) = nullptr;
+    int (*defaultParseHeader_)(soap*, const char*, const char*) = nullptr;
+    valdrin::BodyFraming framing_{maxDescriptionBytes};
+    const valdrin::HeadRefusal* refusal_ = nullptr;  // why the head was refused, if it was
 };
 
 }  // namespace tool

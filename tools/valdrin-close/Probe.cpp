@@ -94,7 +94,7 @@ int cannotRead(DescriptionRequest::Outcome outcome, DescriptionRequest& request)
         line("answer", "none: " + request.reason());
         return cannotTell("the service does not answer");
     case DescriptionRequest::Outcome::notHttp:
-        line("answer", "not HTTP: it has no HTTP/1.x status line");
+        line("answer", std::string("not HTTP/1.1: ") + request.why());
         break;
     case DescriptionRequest::Outcome::httpStatus:
         line("answer", "HTTP status " + std::to_string(request.status()) +

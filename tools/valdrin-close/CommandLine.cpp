@@ -26,15 +26,16 @@ const char usageText[] =
     "  --help       prints this text\n"
     "\n"
     "exit status:\n"
-    "  0  the service answered; with --check: a call can be made\n"
+    "  0  the service answered; with --check: a call can be made; with\n"
+    "     --probe: the service's namespace and action are the library's\n"
     "  1  the exchange failed (the library has written why on stderr); with\n"
     "     --check: a call would be refused and send nothing (the library\n"
-    "     refuses the settings file or what it holds)\n"
+    "     refuses the settings file or what it holds); with --probe: they\n"
+    "     are not (both namespaces and the line to rebuild with are shown)\n"
     "  2  a wrong command line, or the library cannot be loaded or lacks the\n"
     "     export\n"
-    "  with --probe: 0 agrees, 1 disagrees (both namespaces and the rebuild\n"
-    "     line are shown), 3 cannot tell (no answer, no description served,\n"
-    "     not a WSDL)\n";
+    "  3  with --probe: cannot tell (no answer, no description served, not a\n"
+    "     WSDL)\n";
 
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
     bool optionsEnd = false;

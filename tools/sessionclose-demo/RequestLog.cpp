@@ -137,6 +137,8 @@ void logNotFound(const std::string& peer, const char* path) {
     writeLine(peer, "not found: " + printable(path) + " (404)");
 }
 
+void logDescription(const std::string& peer) { writeLine(peer, "description served (GET ?wsdl)"); }
+
 void logRefusal(const std::string& peer, int error, const std::string& reason) {
     writeLine(peer, "refused (error " + std::to_string(error) + "): " + printable(reason));
 }

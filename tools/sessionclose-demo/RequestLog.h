@@ -19,6 +19,7 @@ std::string peerOf(SOAP_SOCKET socket);
 
 void logAnswer(const std::string& peer, const std::string& user, const Verdict& verdict);
 void logNotFound(const std::string& peer, const char* path);
+void logDescription(const std::string& peer);
 // A request refused with the toolkit's error code, and why.
 void logRefusal(const std::string& peer, int error, const std::string& reason);
 

@@ -1,5 +1,6 @@
 #include "Service.h"
 
+#include "Description.h"
 #include "RequestLog.h"
 
 #include <cstring>
@@ -32,9 +33,10 @@ int Service::serve() {
     // A request that is not SOAP ends the service's reading with an error of
     // SOAP_STOP or above: the connection is closed without an answer.
     const int error = served ? served : this->error;
-    // 404 is logged with its path as the request's head is read, and a fault
-    // (SOAP_FAULT: the operation's own answer) with the user it answers.
-    if (error == SOAP_OK || error == 404 || error == SOAP_FAULT)
+    // 404 is logged with its path as the request's head is read, a fault
+    // (SOAP_FAULT: the operation's own answer) with the user it answers, and
+    // the description as it is served.
+    if (error == SOAP_OK || error == 404 || error == SOAP_FAULT || servedDescription(*this))
         return served;
     std::string reason;
     if (error >= SOAP_STOP) {

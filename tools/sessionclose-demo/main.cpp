@@ -3,6 +3,7 @@
 
 #include "Answering.h"
 #include "ConnectionPool.h"
+#include "Description.h"
 #include "Options.h"
 #include "Platform.h"
 #include "Service.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     listener.send_timeout = options.ioTimeout;
     listener.socket_flags = demo::platform::sendFlags();
     demo::attachAnswering(listener, answering);
+    demo::attachDescription(listener);
     if (!soap_valid_socket(listener.bind("127.0.0.1", options.port, SOMAXCONN))) {
         std::fprintf(stderr, "sessionclose-demo: cannot listen on 127.0.0.1:%d\n", options.port);
         listener.soap_print_fault(stderr);

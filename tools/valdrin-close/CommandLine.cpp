@@ -3,7 +3,7 @@
 namespace tool {
 
 const char usageText[] =
-    "usage: valdrin-close [--check] [LIBRARY]\n"
+    "usage: valdrin-close [--check | --probe] [LIBRARY]\n"
     "       valdrin-close --version | --help\n"
     "\n"
     "Loads the Valdrin library as a host does: LIBRARY, or the one beside this\n"
@@ -17,16 +17,25 @@ const char usageText[] =
     "               masked), the TIMEOUT in effect, the endpoint and the\n"
     "               service namespace the library carries, and warnings for\n"
     "               what a call can send but is probably not meant\n"
+    "  --probe      sends no sessionclose: asks the service at the library's\n"
+    "               endpoint for its description (GET ENDPOINT?wsdl, each wait\n"
+    "               bounded by the library's TIMEOUT, else 10 s) and tells\n"
+    "               whether its namespace and sessionclose action are the\n"
+    "               library's\n"
     "  --version    prints this program's version\n"
     "  --help       prints this text\n"
     "\n"
     "exit status:\n"
-    "  0  the service answered; with --check: a call can be made\n"
+    "  0  the service answered; with --check: a call can be made; with\n"
+    "     --probe: the service's namespace and action are the library's\n"
     "  1  the exchange failed (the library has written why on stderr); with\n"
     "     --check: a call would be refused and send nothing (the library\n"
-    "     refuses the settings file or what it holds)\n"
+    "     refuses the settings file or what it holds); with --probe: they\n"
+    "     are not (both namespaces and the line to rebuild with are shown)\n"
     "  2  a wrong command line, or the library cannot be loaded or lacks the\n"
-    "     export\n";
+    "     export\n"
+    "  3  with --probe: cannot tell (no answer, no description served, not a\n"
+    "     WSDL)\n";
 
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
     bool optionsEnd = false;
@@ -36,6 +45,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
                 optionsEnd = true;
             } else if (argument == "--check") {
                 line.action = CommandLine::Check;
+            } else if (argument == "--probe") {
+                line.action = CommandLine::Probe;
             } else if (argument == "--version") {
                 line.action = CommandLine::Version;
             } else if (argument == "--help" || argument == "-h") {

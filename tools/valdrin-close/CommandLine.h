@@ -7,7 +7,7 @@
 namespace tool {
 
 struct CommandLine {
-    enum Action { Call, Check, Version, Help } action = Call;
+    enum Action { Call, Check, Probe, Version, Help } action = Call;
     std::optional<std::string> library;  // as given
 };
 

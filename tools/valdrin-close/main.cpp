@@ -1,11 +1,13 @@
 // valdrin-close: loads the Valdrin library the way a host does and calls
 // Valdrin_API_closeTramok once, or with --check shows what the library would
-// read and send without calling it. The exit status is told in --help.
+// read and send without calling it, or with --probe asks the service for
+// its description. The exit status is told in --help.
 
 #include "Check.h"
 #include "CommandLine.h"
 #include "Host.h"
 #include "Library.h"
+#include "Probe.h"
 
 #include "platform/Paths.h"
 
@@ -100,5 +102,7 @@ int main(int argc, char** argv) {
         tool::writeError("valdrin-close: " + error + "\n");
         return 2;
     }
+    if (line.action == tool::CommandLine::Probe)
+        return tool::probeService(library);
     return line.action == tool::CommandLine::Check ? tool::checkLibrary(library) : callOnce(library);
 }

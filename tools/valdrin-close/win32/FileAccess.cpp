@@ -101,11 +101,13 @@ FileAccess checkFileAccess(const std::string& path) {
 }
 
 // Without a byte-order mark the system reads the file in the ANSI code page,
-// so UTF-8 without one (Notepad's default) gives "jÃ¶rg" for "jörg".
+// so UTF-8 without one (Notepad's default) gives "jÃ¶rg" for "jörg". The
+// only mark the system reads is UTF-16 LE's (a file with another the
+// library refuses, and says so itself).
 std::string encodingWarning(const FileAccess& access) {
     if (access.nonAscii && !access.byteOrderMark)
         return "it holds non-ASCII text but no byte-order mark, so it is read in the ANSI code page; "
-               "if it is UTF-8, save it as UTF-8 with BOM (or as UTF-16, Notepad's \"Unicode\")";
+               "if it is UTF-8, save it as UTF-16 LE (Notepad: \"UTF-16 LE\" or \"Unicode\")";
     return {};
 }
 

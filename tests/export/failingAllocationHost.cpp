@@ -11,6 +11,7 @@
 //
 // usage: failingAllocationHost <library> <allocation> [--from] [--threads N] [--preload <dll>]...
 
+#include "ImportPatch.h"
 #include "LoadedExport.h"
 
 #include <windows.h>
@@ -47,35 +48,6 @@ void* __cdecl failingMalloc(std::size_t size) { return fails() ? nullptr : realM
 void* __cdecl failingCalloc(std::size_t count, std::size_t size) { return fails() ? nullptr : realCalloc(count, size); }
 void* __cdecl failingRealloc(void* block, std::size_t size) {
     return size != 0 && fails() ? nullptr : realRealloc(block, size);
-}
-
-// Points `module`'s imports of `name` from the C runtime at `replacement`.
-bool replaceImport(HMODULE module, const char* name, void* replacement) {
-    auto* base = reinterpret_cast<unsigned char*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    bool replaced = false;
-    for (auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-         import->Name; ++import) {
-        if (_stricmp(reinterpret_cast<const char*>(base + import->Name), "msvcrt.dll") != 0)
-            continue;
-        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0)
-                continue;
-            DWORD previous = 0;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &previous);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous, &previous);
-            replaced = true;
-        }
-    }
-    return replaced;
 }
 
 valdrin::test::CloseTramok closeTramok;
@@ -145,9 +117,10 @@ int main(int argc, char** argv) {
     realMalloc = reinterpret_cast<Malloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "malloc")));
     realCalloc = reinterpret_cast<Calloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "calloc")));
     realRealloc = reinterpret_cast<Realloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "realloc")));
-    if (!replaceImport(library, "malloc", reinterpret_cast<void*>(failingMalloc)) ||
-        !replaceImport(library, "calloc", reinterpret_cast<void*>(failingCalloc)) ||
-        !replaceImport(library, "realloc", reinterpret_cast<void*>(failingRealloc)))
+    using valdrin::test::replaceImport;
+    if (!replaceImport(library, "msvcrt.dll", "malloc", reinterpret_cast<void*>(failingMalloc)) ||
+        !replaceImport(library, "msvcrt.dll", "calloc", reinterpret_cast<void*>(failingCalloc)) ||
+        !replaceImport(library, "msvcrt.dll", "realloc", reinterpret_cast<void*>(failingRealloc)))
         return 2;
     int result = 0;
     if (threads > 0) {

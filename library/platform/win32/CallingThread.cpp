@@ -16,7 +16,7 @@ bool readyCallingThread() {
     if (threadIsMarked())
         return true;
     const ThreadReserve reserve;
-    if (!reserve.held())
+    if (!reserve.made())
         return false;
     if (!pthread_self())
         return false;

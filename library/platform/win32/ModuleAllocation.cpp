@@ -47,11 +47,12 @@ void prepareModuleAllocation() { threadWord = TlsAlloc(); }
 void refuseBlocksFrom(std::size_t size) { refusedFrom = size; }
 
 ThreadReserve::ThreadReserve() {
-    if (threadWord == TLS_OUT_OF_INDEXES)
-        return;
     for (void*& block : block_)
         if (!(block = __real_malloc(blockSize)))
             return;
+    made_ = true;
+    if (threadWord == TLS_OUT_OF_INDEXES)
+        return;
     ++reservesHeld;
     held_ = TlsSetValue(threadWord, this) != 0;
     if (!held_)

@@ -2,8 +2,9 @@
 // Windows sends its SYN again after a reset, for about 2 s, unless the
 // socket asks for no retransmissions (SIO_TCP_INITIAL_RTO, Windows 8 and
 // later) before it connects: the library does, and where the system does
-// not take the request (Windows 7, Wine) the call goes on as before. A host
-// of our own watches the request through the library's imports.
+// not know the request (Windows 7, Wine) the call goes on as before, and
+// later calls do not ask again. A host of our own watches the request
+// through the library's imports, over two calls.
 
 #ifdef _WIN32
 
@@ -38,8 +39,9 @@ TEST(ConnectOption, TheSocketAsksForNoSynRetransmissionsBeforeItConnects) {
     EXPECT_NE(reported.find("connect failed in tcp_connect()"), std::string::npos) << reported;
 
     HostLine line = readHostLine(seen);
-    EXPECT_EQ(line["connects"], 1);
-    EXPECT_EQ(line["initial-rto"], 1);
+    EXPECT_EQ(line["connects"], 2);
+    EXPECT_EQ(line["initial-rto"], line["own-result"] == 0 ? 2 : 1)
+        << "a request the system does not know is not made again";
     EXPECT_EQ(line["before-connect"], 1) << "asked on the socket that then connects, before it does";
     EXPECT_EQ(line["rtt"], TCP_INITIAL_RTO_UNSPECIFIED_RTT);
     EXPECT_EQ(line["syn"], TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS);

@@ -1,18 +1,19 @@
 // A Windows host that watches how the library connects: it points the
 // library's imports of WSAIoctl and connect at its own, which note what they
-// are asked and pass it on to the system, calls the export once and writes
+// are asked and pass it on to the system, calls the export twice and writes
 // one line of what it saw to stdout:
 //
 //   initial-rto=N    how many SIO_TCP_INITIAL_RTO requests the library made
-//   rtt=R syn=S      the parameters of the last one
-//   result=R error=E what the system answered it (0, or SOCKET_ERROR and
-//                    WSAGetLastError())
+//   rtt=R syn=S      the parameters of the first one
+//   result=R error=E what the system answered the first (0, or
+//                    SOCKET_ERROR and WSAGetLastError())
 //   own-result=R own-error=E  what the system answers the same request on a
 //                    socket of the host's own, before connecting
-//   before-connect=1 the request came before the connect of the same socket
+//   before-connect=1 the request came before the first connect, on its socket
 //   connects=N
 //
-// Exit status: the call's result; 2 when the library cannot be used.
+// Exit status: the calls' result when both gave the same, else 3; 2 when the
+// library cannot be used.
 //
 // usage: connectWatchHost <library>
 
@@ -39,9 +40,8 @@ bool beforeConnect = false;
 int WSAAPI watchedIoctl(SOCKET socket, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
                         WSAOVERLAPPED* overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE completion) {
     const int answer = realIoctl(socket, code, in, inSize, out, outSize, returned, overlapped, completion);
-    if (code == SIO_TCP_INITIAL_RTO) {
+    if (code == SIO_TCP_INITIAL_RTO && initialRtoRequests++ == 0) {
         const int lastError = WSAGetLastError();
-        ++initialRtoRequests;
         askedFor = socket;
         if (in && inSize == sizeof(TCP_INITIAL_RTO_PARAMETERS)) {
             rtt = static_cast<const TCP_INITIAL_RTO_PARAMETERS*>(in)->Rtt;
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     int ownResult = 0, ownError = 0;
     askTheSystem(ownResult, ownError);
     int returnCode = 4242;
-    const int callResult = closeTramok(&returnCode);
+    const int first = closeTramok(&returnCode);
+    const int callResult = closeTramok(&returnCode) == first ? first : 3;
     std::printf("initial-rto=%d rtt=%d syn=%d result=%d error=%d own-result=%d own-error=%d before-connect=%d "
                 "connects=%d\n",
                 initialRtoRequests, rtt, syn, result, error, ownResult, ownError, beforeConnect ? 1 : 0, connects);

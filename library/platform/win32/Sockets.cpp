@@ -87,14 +87,22 @@ SocketHandle openSocket(int& error) {
 // Windows answers a reset to its SYN by sending the SYN again, so that a
 // refused connection is told only after about 2 s. On the loopback
 // interface no SYN is lost, and the first reset is the answer: without
-// retransmissions the refusal comes at once (Windows 8 and later; older
-// systems, and Wine, refuse the request, which changes nothing else).
+// retransmissions the refusal comes at once (Windows 8 and later). Older
+// systems, and Wine, do not know the request, which changes nothing else;
+// once refused so, it is not made again (under Wine it costs a call of the
+// server, about as much as a tenth of the exchange).
 void refuseAtOnceOnLoopback(SOCKET socket, std::uint32_t address) {
-    if ((ntohl(address) >> 24) != 127)
+    static std::atomic<bool> unknown{false};
+    if ((ntohl(address) >> 24) != 127 || unknown.load(std::memory_order_relaxed))
         return;
     TCP_INITIAL_RTO_PARAMETERS parameters{TCP_INITIAL_RTO_UNSPECIFIED_RTT, TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS};
     DWORD returned = 0;
-    WSAIoctl(socket, SIO_TCP_INITIAL_RTO, &parameters, sizeof parameters, nullptr, 0, &returned, nullptr, nullptr);
+    if (WSAIoctl(socket, SIO_TCP_INITIAL_RTO, &parameters, sizeof parameters, nullptr, 0, &returned, nullptr,
+                 nullptr) != 0) {
+        const int error = WSAGetLastError();
+        if (error == WSAEOPNOTSUPP || error == WSAEINVAL)
+            unknown = true;
+    }
 }
 
 int beginConnect(SocketHandle socket, std::uint32_t address, std::uint16_t port) {

@@ -1,10 +1,14 @@
 # The hardening every binary of the project is built with, the toolkit's
 # runtime included: stack protection, fortified C library calls, control-flow
 # protection and stack-clash probes, and read-only relocations bound at load
-# on Linux; stack protection (its runtime linked statically, like the rest),
-# the address-space and execution protections and, on 32-bit, the mark that
-# no SEH handler lies in the binary on Windows. No Control Flow Guard: the
-# MinGW-w64 GCC and ld cannot make it.
+# on Linux; stack protection, the address-space and execution protections
+# and, on 32-bit, the mark that no SEH handler lies in the binary on
+# Windows. The programs link the protector's runtime (libssp) statically,
+# like the rest; the DLL defines its guard and failure itself (its entry
+# point makes the guard: library/platform/win32/StackGuard.cpp), so none of
+# libssp, whose start-up asks a cryptographic provider for the guard, is
+# linked into it. No Control Flow Guard: the MinGW-w64 GCC and ld cannot
+# make it.
 include(CheckCXXCompilerFlag)
 
 set(valdrin_hardening_flags -fstack-protector-strong)
@@ -21,7 +25,8 @@ if(NOT WIN32)
     endif()
     add_link_options(-Wl,-z,relro,-z,now)
 else()
-    # The driver links the protector's runtime (libssp) for it, statically.
+    # The driver links the protector's runtime (libssp) for it, statically,
+    # where the binary does not define the guard itself.
     add_link_options(-fstack-protector-strong -Wl,--dynamicbase -Wl,--nxcompat)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         add_link_options(-Wl,--high-entropy-va)

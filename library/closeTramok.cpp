@@ -5,6 +5,7 @@
 #include "Exchange.h"
 #include "ExportMessages.h"
 #include "ModuleLocation.h"
+#include "platform/CallingThread.h"
 #include "platform/ReportOutput.h"
 #include "Settings.h"
 #include "StackBurn.h"
@@ -66,6 +67,10 @@ int closeSessionCatchingAll(int& returnCode) {
 extern "C" VALDRIN_API int VALDRIN_CALL Valdrin_API_closeTramok(int* returnCode) {
     if (!returnCode) {
         valdrin::writeReport(valdrin::nullReturnCodeMessage);
+        return 1;
+    }
+    if (!valdrin::platform::readyCallingThread()) {
+        valdrin::writeReport(valdrin::outOfMemoryMessage);
         return 1;
     }
     // What the call left on the thread's stack below this frame (the

@@ -33,8 +33,9 @@ class ProfileSection {
 
     // Why the file there could not be read whole, worded to follow its name
     // ("cannot be read: <the system's reason>", "is a folder", "is not a
-    // regular file", "is larger than N bytes"); empty when it was read, or
-    // when there is no file.
+    // regular file", "is larger than N bytes"; on Windows also "begins with
+    // a UTF-8 byte-order mark, which Windows does not read: save it as ...",
+    // or a UTF-16 BE one); empty when it was read, or when there is no file.
     const std::string& problem() const { return problem_; }
 
     // Whether `key` is there with a value (a line of that name with "=").

@@ -24,7 +24,9 @@ SocketHandle openSocket(int& error);
 
 // Begins connecting to the IPv4 `address` (network byte order) and `port`:
 // 0 when connected at once, else the system's error code, for which
-// isInProgress tells a connection that goes on from one that failed.
+// isInProgress tells a connection that goes on from one that failed. To a
+// loopback address a refused connection is told at once (Windows: where the
+// system takes the socket's request for no SYN retransmissions).
 int beginConnect(SocketHandle socket, std::uint32_t address, std::uint16_t port);
 bool isInProgress(int error);
 bool isWouldBlock(int error);
@@ -57,7 +59,8 @@ void closeSocket(SocketHandle socket);
 
 // The system's text for the socket error `error` in `buffer` (or in memory
 // of its own, whose address is returned), as the toolkit writes it into its
-// reports; where the system has none, "error N".
+// reports, whole or cut at a character to fit; where the system has none,
+// "error N".
 const char* socketErrorText(int error, char* buffer, std::size_t size);
 
 // The text of `size` bytes at `text` that the toolkit composed itself for

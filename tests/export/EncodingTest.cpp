@@ -3,8 +3,10 @@
 // an XML parser reads it and the password's bytes behind its Base64 form.
 //
 // On Windows the file's characters are the profile functions' (the ANSI code
-// page for a file without a mark, UTF-16 or UTF-8 for one with it), and the
-// password's bytes are the ANSI code page's. The suite runs this under code
+// page for a file without a mark, UTF-16 LE for one with its mark), and the
+// password's bytes are the ANSI code page's; a file that begins with a mark
+// Windows does not read (UTF-8's, UTF-16 BE's) is refused, under Wine too,
+// whose profile functions would read it. The suite runs this under code
 // pages 1252, 1251 and 932 (Wine takes the code page from LC_ALL) and in a
 // host whose manifest makes UTF-8 its code page; a row's file and what it
 // must send are made for the code page it runs in. On Linux the bytes of a
@@ -18,6 +20,7 @@
 #include "OutputCapture.h"
 #include "ScriptedPeer.h"
 #include "SystemText.h"
+#include "TempDir.h"
 #include "XmlText.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +49,9 @@ struct Row {
     std::string file;      // the bytes of Valdrin.ini
     std::string user;      // the userName the service must read, UTF-8
     std::string password;  // the bytes it must decode from encodedPassword
-    bool sent = true;      // false: the password cannot be taken, and nothing goes out
+    // Empty: sent. Else nothing goes out, for the password that cannot be
+    // taken ("PASSWORD"), or for the byte-order mark it names ("UTF-8").
+    std::string refusedFor = {};
 };
 
 std::string settingsFile(const std::string& user, const std::string& password, const char* lineEnd = "\r\n") {
@@ -102,12 +107,15 @@ std::vector<Row> rows() {
         const auto password = ansi(t.password);
         if (user && password)
             rows.push_back({std::string(t.name) + ", ANSI file", settingsFile(*user, *password), t.user, *password});
-        const bool sent = password.has_value();
-        rows.push_back({std::string(t.name) + ", UTF-16 file", utf16File(wide(settingsFile(t.user, t.password))),
-                        t.user, password.value_or(""), sent});
-        rows.push_back({std::string(t.name) + ", UTF-8 file with its mark",
-                        "\xef\xbb\xbf" + settingsFile(t.user, t.password), t.user, password.value_or(""), sent});
+        rows.push_back({std::string(t.name) + ", UTF-16 LE file", utf16File(wide(settingsFile(t.user, t.password))),
+                        t.user, password.value_or(""), password ? "" : "PASSWORD"});
     }
+    // Marks Windows does not read: refused whatever the file holds.
+    rows.push_back({"UTF-8 file with its mark", "\xef\xbb\xbf" + settingsFile("Jos\u00e9", "p\u00e4ss"), "", "", "UTF-8"});
+    std::string bigEndian = "\xfe\xff";
+    for (const char c : settingsFile("alice", "wonderland"))
+        bigEndian += std::string(1, '\0') + c;
+    rows.push_back({"UTF-16 BE file with its mark", bigEndian, "", "", "UTF-16 BE"});
     // The 254-unit cut would split the pair: the character is left out.
     const std::string x253(253, 'x');
     rows.push_back({"a surrogate pair at the cut, UTF-16 file",
@@ -138,14 +146,21 @@ std::vector<Row> rows() {
 }
 #endif
 
-std::string refusal() {
 #ifdef _WIN32
-    return "Valdrin_API_closeTramok: PASSWORD in Valdrin.ini has characters that the ANSI code page (" +
-           std::to_string(GetACP()) + ") cannot hold; nothing was sent\n";
-#else
-    return "";
-#endif
+// The report of a row that sends nothing, from the library installed at
+// `library`.
+std::string refusal(const Row& row, const InstalledLibrary& library) {
+    if (row.refusedFor == "PASSWORD")
+        return "Valdrin_API_closeTramok: PASSWORD in Valdrin.ini has characters that the ANSI code page (" +
+               std::to_string(GetACP()) + ") cannot hold; nothing was sent\n";
+    return "Valdrin_API_closeTramok: " + platformPath(library.file().parent_path() / "Valdrin.ini") +
+           " begins with a " + row.refusedFor +
+           " byte-order mark, which Windows does not read: save it as UTF-16 LE (Notepad: \"UTF-16 LE\" or "
+           "\"Unicode\"), or as ANSI if it holds only ASCII characters; nothing was sent\n";
 }
+#else
+std::string refusal(const Row&, const InstalledLibrary&) { return ""; }
+#endif
 
 TEST(Encoding, TheFilesCharactersReachTheServiceAsWritten) {
     ScriptedPeer peer(servicePort);
@@ -155,10 +170,10 @@ TEST(Encoding, TheFilesCharactersReachTheServiceAsWritten) {
         const InstalledLibrary library(row.file);
         const std::size_t connectionsBefore = peer.connections();
         const Outcome outcome = library.close();
-        if (!row.sent) {
+        if (!row.refusedFor.empty()) {
             EXPECT_EQ(outcome.result, 1);
             EXPECT_EQ(outcome.returnCode, 4242);
-            EXPECT_EQ(outcome.report, refusal());
+            EXPECT_EQ(outcome.report, refusal(row, library));
             EXPECT_EQ(peer.connections(), connectionsBefore) << "nothing may be sent";
             continue;
         }

@@ -1,6 +1,8 @@
 // Memory that runs out inside the call, once or for good, from each of the
 // call's allocations on: the call fails with a report ("out of memory"
-// where it could make no other) and the host goes on. On 32-bit Windows the
+// where it could make no other) and the host goes on; also for calls on
+// threads that did not load the library, whose first allocations in the
+// library are the thread's own records of the runtime. On 32-bit Windows the
 // host has MinGW's shared libgcc loaded before the library, as every
 // dynamically linked 32-bit MinGW C++ program has: the library's own
 // exceptions are caught by the library all the same. A host of our own
@@ -16,7 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,10 +55,15 @@ class OutOfMemory : public testing::Test {
     }
 
     // Nothing listens on the service's port: the call fails, and reports.
-    HostRun call(long allocation, bool fromThereOn) const {
+    // With `threads`, one call on each of that many new threads.
+    HostRun call(long allocation, bool fromThereOn, int threads = 0) const {
         std::vector<std::string> arguments = {library_.file().string(), std::to_string(allocation)};
         if (fromThereOn)
             arguments.push_back("--from");
+        if (threads > 0) {
+            arguments.push_back("--threads");
+            arguments.push_back(std::to_string(threads));
+        }
         for (const std::string& dll : preload_) {
             arguments.push_back("--preload");
             arguments.push_back(dll);
@@ -74,37 +81,74 @@ class OutOfMemory : public testing::Test {
     std::vector<std::string> preload_;  // the shared runtime's DLLs, in load order
 };
 
+// The number of allocations the calls make when none fails.
+long allocationsOf(const HostRun& plain) {
+    const auto counted = plain.output.find("allocations=");
+    return counted == std::string::npos ? 0 : std::stol(plain.output.substr(counted + 12));
+}
+
+// Whether `report` is `calls` reports, in any order, each the out-of-memory
+// line or a fault report of three lines.
+testing::AssertionResult cleanReports(const std::string& report, int calls) {
+    std::size_t at = 0;
+    for (int i = 0; i < calls; ++i) {
+        if (report.compare(at, std::strlen(outOfMemory), outOfMemory) == 0) {
+            at += std::strlen(outOfMemory);
+            continue;
+        }
+        if (report.compare(at, 15, "SOAP 1.1 fault ") != 0)
+            return testing::AssertionFailure() << "report " << i + 1 << " is neither kind: " << report;
+        for (int line = 0; line < 3 && at != std::string::npos; ++line)
+            at = report.find('\n', at) == std::string::npos ? std::string::npos : report.find('\n', at) + 1;
+        if (at == std::string::npos)
+            return testing::AssertionFailure() << "report " << i + 1 << " is cut short: " << report;
+    }
+    if (at != report.size())
+        return testing::AssertionFailure() << "more than " << calls << " reports: " << report;
+    return testing::AssertionSuccess();
+}
+
+// A host that crashed, or did not end, fails its row with the status it ended
+// with: a row is never run again to pass.
 TEST_F(OutOfMemory, EachAllocationOfTheCallFailingOnceOrForGoodEndsInACleanFailure) {
     const HostRun plain = call(0, false);
-    ASSERT_TRUE(plain.end.exited && plain.end.exitCode == 1) << "exit " << plain.end.exitCode << ": " << plain.report;
-    const auto counted = plain.output.find("allocations=");
-    ASSERT_NE(counted, std::string::npos) << plain.output;
-    const long allocations = std::stol(plain.output.substr(counted + 12));
-    ASSERT_GT(allocations, 0);
+    ASSERT_TRUE(plain.end.exited && plain.end.exitCode == 1) << describe(plain.end) << ": " << plain.report;
+    const long allocations = allocationsOf(plain);
+    ASSERT_GT(allocations, 0) << plain.output;
 
     for (long allocation = 1; allocation <= allocations; ++allocation) {
         for (const bool fromThereOn : {false, true}) {
             SCOPED_TRACE("allocation " + std::to_string(allocation) + (fromThereOn ? " and all after it" : " alone"));
-            HostRun run = call(allocation, fromThereOn);
-            if (!run.end.exited) {
-                // Seen once in some twenty runs of the suite on a loaded
-                // machine (x64, memory out for good late in the call), not
-                // yet explained: the row is run again once, and fails if the
-                // host ends the same way twice.
-                std::printf("allocation %ld%s: the host ended with status 0x%x; run again\n", allocation,
-                            fromThereOn ? " and all after it" : "", static_cast<unsigned>(run.end.exitCode));
-                run = call(allocation, fromThereOn);
-            }
-            ASSERT_TRUE(run.end.exited) << "the host did not end by itself: status " << run.end.exitCode;
-            EXPECT_EQ(run.end.exitCode, 1) << "the call's result, or the process ended: " << run.report;
-            // The out-of-memory line, or a fault report of three lines.
-            if (run.report != outOfMemory) {
-                EXPECT_EQ(run.report.rfind("SOAP 1.1 fault ", 0), 0u) << run.report;
-                EXPECT_EQ(std::count(run.report.begin(), run.report.end(), '\n'), 3) << run.report;
-            }
+            const HostRun run = call(allocation, fromThereOn);
+            ASSERT_TRUE(run.end.exited) << describe(run.end) << ": " << run.report;
+            EXPECT_EQ(run.end.exitCode, 1) << "the call's result: " << run.report;
+            EXPECT_TRUE(cleanReports(run.report, 1));
             if (allocation == 1) {
                 EXPECT_EQ(run.report, outOfMemory);
             }
+        }
+    }
+}
+
+// Two threads of the host's own, neither of which loaded the library, call
+// at the same moment while memory runs out for good from each of their
+// allocations on.
+TEST_F(OutOfMemory, CallsOnThreadsThatDidNotLoadTheLibraryEndInACleanFailure) {
+    constexpr int threads = 2;
+    const HostRun plain = call(0, false, threads);
+    ASSERT_TRUE(plain.end.exited && plain.end.exitCode == 1) << describe(plain.end) << ": " << plain.report;
+    const long allocations = allocationsOf(plain);
+    ASSERT_GT(allocations, 0) << plain.output;
+
+    for (long allocation = 1; allocation <= allocations; ++allocation) {
+        SCOPED_TRACE("allocation " + std::to_string(allocation) + " and all after it, " + std::to_string(threads) +
+                     " threads");
+        const HostRun run = call(allocation, true, threads);
+        ASSERT_TRUE(run.end.exited) << describe(run.end) << ": " << run.report;
+        EXPECT_EQ(run.end.exitCode, 1) << "the calls' result (3: they differ): " << run.report;
+        EXPECT_TRUE(cleanReports(run.report, threads));
+        if (allocation == 1) {
+            EXPECT_EQ(run.report, std::string(outOfMemory) + outOfMemory);
         }
     }
 }

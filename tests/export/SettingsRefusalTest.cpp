@@ -197,13 +197,15 @@ TEST_F(SettingsRefusal, AUserThatXmlCannotCarryIsRefused) {
     std::vector<Row> rows = {
         {"a C0 control", "[CFG]\nUSER=a\x01" "b\nPASSWORD=pw\n", "U+0001"},
         {"a vertical tab", "[CFG]\nUSER=a\x0b" "b\nPASSWORD=pw\n", "U+000B"},
-        {"U+FFFF", "\xef\xbb\xbf[CFG]\nUSER=a\xef\xbf\xbf" "b\nPASSWORD=pw\n", "U+FFFF"},
     };
 #ifdef _WIN32
+    rows.push_back({"U+FFFF, UTF-16 file", utf16File(L"[CFG]\r\nUSER=a\uFFFFb\r\nPASSWORD=pw\r\n"), "U+FFFF"});
     rows.push_back({"an unpaired surrogate, UTF-16 file",
                     utf16File(L"[CFG]\r\nUSER=a" + std::wstring(1, wchar_t(0xDC00)) + L"b\r\nPASSWORD=pw\r\n"),
                     "U+DC00"});
     rows.push_back({"U+FFFE, UTF-16 file", utf16File(L"[CFG]\r\nUSER=a\uFFFEb\r\n"), "U+FFFE"});
+#else
+    rows.push_back({"U+FFFF", "[CFG]\nUSER=a\xef\xbf\xbf" "b\nPASSWORD=pw\n", "U+FFFF"});
 #endif
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -222,8 +224,13 @@ TEST(SettingsAccepted, WhatTheRefusalsLeaveGoesOutAsWritten) {
         std::string file;
         std::string user;
     } rows[] = {
-        {"the characters XML carries", "\xef\xbb\xbf[CFG]\nUSER=a\tb\x7f\xc2\x85\xef\xbf\xbd\xf0\x9f\xbf\xbe\n",
+#ifdef _WIN32
+        {"the characters XML carries", utf16File(L"[CFG]\nUSER=a\tb\x7f\u0085\uFFFD\U0001FFFE\n"),
          "a\tb\x7f\xc2\x85\xef\xbf\xbd\xf0\x9f\xbf\xbe"},
+#else
+        {"the characters XML carries", "[CFG]\nUSER=a\tb\x7f\xc2\x85\xef\xbf\xbd\xf0\x9f\xbf\xbe\n",
+         "a\tb\x7f\xc2\x85\xef\xbf\xbd\xf0\x9f\xbf\xbe"},
+#endif
         {"a file of exactly the limit", head + std::string(1024 * 1024 - head.size(), 'x'), "alice"},
     };
     ScriptedPeer peer(servicePort);

@@ -1,13 +1,17 @@
 // A Windows host whose allocations inside the library fail on demand: it
 // loads the DLLs named by --preload, then the library, puts its own
 // allocation functions in the library's imports of the C runtime's malloc,
-// calloc and realloc, and calls the export once. The call's
+// calloc and realloc, and calls the export once, on the thread that loaded
+// the library, or with --threads N once on each of N threads of its own,
+// started after the load and calling at the same moment. The calls'
 // `allocation`-th allocation fails (0: none), or with --from every one from
-// it on. It writes "allocations=N", the number the call asked for, to
-// stdout. Exit status: the call's result; 2 when the library cannot be used.
+// it on. It writes "allocations=N", the number the calls asked for, to
+// stdout. Exit status: the calls' result, when they all gave the same; 3
+// when they differ; 2 when the library cannot be used.
 //
-// usage: failingAllocationHost <library> <allocation> [--from] [--preload <dll>]...
+// usage: failingAllocationHost <library> <allocation> [--from] [--threads N] [--preload <dll>]...
 
+#include "ImportPatch.h"
 #include "LoadedExport.h"
 
 #include <windows.h>
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,33 +50,44 @@ void* __cdecl failingRealloc(void* block, std::size_t size) {
     return size != 0 && fails() ? nullptr : realRealloc(block, size);
 }
 
-// Points `module`'s imports of `name` from the C runtime at `replacement`.
-bool replaceImport(HMODULE module, const char* name, void* replacement) {
-    auto* base = reinterpret_cast<unsigned char*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    bool replaced = false;
-    for (auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-         import->Name; ++import) {
-        if (_stricmp(reinterpret_cast<const char*>(base + import->Name), "msvcrt.dll") != 0)
-            continue;
-        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), name) != 0)
-                continue;
-            DWORD previous = 0;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &previous);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous, &previous);
-            replaced = true;
-        }
+valdrin::test::CloseTramok closeTramok;
+HANDLE start;  // set when every thread may call
+std::atomic<int> waiting{0};
+
+DWORD WINAPI callOnce(void* result) {
+    ++waiting;
+    WaitForSingleObject(start, INFINITE);
+    int returnCode = 4242;
+    *static_cast<int*>(result) = closeTramok(&returnCode);
+    return 0;
+}
+
+// The export called once on each of `count` new threads at the same moment;
+// their result, or 3 when they differ; -1 when the threads cannot be had.
+int callOnThreads(int count) {
+    start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<int> results(static_cast<std::size_t>(count), -1);
+    std::vector<HANDLE> threads;
+    for (int& result : results) {
+        const HANDLE thread = CreateThread(nullptr, 0, callOnce, &result, 0, nullptr);
+        if (!start || !thread)
+            return -1;
+        threads.push_back(thread);
     }
-    return replaced;
+    // Started, each thread is the library's from here on.
+    while (waiting < count)
+        Sleep(1);
+    counting = true;
+    SetEvent(start);
+    WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+    counting = false;
+    for (const HANDLE thread : threads)
+        CloseHandle(thread);
+    CloseHandle(start);
+    for (const int result : results)
+        if (result != results.front())
+            return 3;
+    return results.front();
 }
 
 }  // namespace
@@ -82,15 +98,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     failing = std::atol(argv[2]);
+    int threads = 0;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--from") == 0) {
             fromThereOn = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            threads = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--preload") == 0 && i + 1 < argc) {
             if (!LoadLibraryA(argv[++i]))
                 return 2;
         }
     }
-    const valdrin::test::CloseTramok closeTramok = valdrin::test::loadExport(argv[1]);
+    closeTramok = valdrin::test::loadExport(argv[1]);
     HMODULE library = GetModuleHandleA(argv[1]);
     HMODULE runtime = GetModuleHandleA("msvcrt.dll");
     if (!closeTramok || !library || !runtime)
@@ -98,14 +117,22 @@ int main(int argc, char** argv) {
     realMalloc = reinterpret_cast<Malloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "malloc")));
     realCalloc = reinterpret_cast<Calloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "calloc")));
     realRealloc = reinterpret_cast<Realloc>(reinterpret_cast<void (*)()>(GetProcAddress(runtime, "realloc")));
-    if (!replaceImport(library, "malloc", reinterpret_cast<void*>(failingMalloc)) ||
-        !replaceImport(library, "calloc", reinterpret_cast<void*>(failingCalloc)) ||
-        !replaceImport(library, "realloc", reinterpret_cast<void*>(failingRealloc)))
+    using valdrin::test::replaceImport;
+    if (!replaceImport(library, "msvcrt.dll", "malloc", reinterpret_cast<void*>(failingMalloc)) ||
+        !replaceImport(library, "msvcrt.dll", "calloc", reinterpret_cast<void*>(failingCalloc)) ||
+        !replaceImport(library, "msvcrt.dll", "realloc", reinterpret_cast<void*>(failingRealloc)))
         return 2;
-    int returnCode = 4242;
-    counting = true;
-    const int result = closeTramok(&returnCode);
-    counting = false;
+    int result = 0;
+    if (threads > 0) {
+        result = callOnThreads(threads);
+        if (result < 0)
+            return 2;
+    } else {
+        int returnCode = 4242;
+        counting = true;
+        result = closeTramok(&returnCode);
+        counting = false;
+    }
     std::printf("allocations=%ld\n", made.load());
     return result;
 }

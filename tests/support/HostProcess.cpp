@@ -1,9 +1,13 @@
 #include "HostProcess.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
 #ifdef _WIN32
+#include "SystemText.h"
+
 #include <windows.h>
 #else
 #include <csignal>
@@ -13,6 +17,12 @@
 #endif
 
 namespace valdrin::test {
+namespace {
+
+// A pause before the next try of a start that failed, longer each time.
+void pauseBeforeTry(int attempt) { std::this_thread::sleep_for(std::chrono::milliseconds(100 * attempt)); }
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -25,11 +35,18 @@ ProcessEnd runProcess(const std::string& program, const std::vector<std::string>
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const auto start = std::chrono::steady_clock::now();
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    auto start = std::chrono::steady_clock::now();
+    while (!end.started && end.attempts < startAttempts) {
+        if (end.attempts > 0)
+            pauseBeforeTry(end.attempts);
+        ++end.attempts;
+        start = std::chrono::steady_clock::now();
+        end.started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                     nullptr, &startup, &process) != 0;
+        end.startError = end.started ? 0 : static_cast<int>(GetLastError());
+    }
+    if (!end.started)
         return end;
-    end.started = true;
     if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(deadline.count())) == WAIT_TIMEOUT) {
         end.killed = true;
         TerminateProcess(process.hProcess, 255);
@@ -62,13 +79,19 @@ ProcessEnd runProcess(const std::string& program, const std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    while (!end.started && end.attempts < startAttempts) {
+        if (end.attempts > 0)
+            pauseBeforeTry(end.attempts);
+        ++end.attempts;
+        start = std::chrono::steady_clock::now();
+        end.startError = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+        end.started = end.startError == 0;
+    }
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (!end.started)
         return end;
-    end.started = true;
 
     int status = 0;
     for (;;) {
@@ -89,6 +112,29 @@ ProcessEnd runProcess(const std::string& program, const std::vector<std::string>
 }
 
 #endif
+
+std::string describe(const ProcessEnd& end) {
+    if (!end.started) {
+#ifdef _WIN32
+        const std::string reason = systemErrorText(end.startError);
+#else
+        const std::string reason = std::strerror(end.startError);
+#endif
+        return "did not start after " + std::to_string(end.attempts) + " attempts: error " +
+               std::to_string(end.startError) + (reason.empty() ? "" : " (" + reason + ")");
+    }
+    if (end.killed)
+        return "was killed at the deadline";
+    if (end.exited)
+        return "exited with " + std::to_string(end.exitCode);
+#ifdef _WIN32
+    char status[32];
+    std::snprintf(status, sizeof status, "0x%08x", static_cast<unsigned>(end.exitCode));
+    return std::string("crashed with status ") + status;
+#else
+    return "ended by signal " + std::to_string(end.exitCode);
+#endif
+}
 
 HostLine readHostLine(const std::filesystem::path& file) {
     HostLine values;

@@ -6,13 +6,18 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <atomic>
+#include <cerrno>
+
 #include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #define dup _dup
 #define dup2 _dup2
 #define open _open
 #define close _close
+#define getpid _getpid
 #else
 #include <unistd.h>
 #endif
@@ -20,12 +25,20 @@
 namespace valdrin::test {
 namespace {
 
-std::string captureFileName() {
-    static int counter = 0;
-    return (std::filesystem::temp_directory_path() /
-            ("valdrin-output-" + std::to_string(reinterpret_cast<std::uintptr_t>(&counter)) + "-" +
-             std::to_string(++counter) + ".txt"))
-        .string();
+// A file of the temporary folder that no other capture uses, made and
+// opened for writing: named by the process and a count, and made only where
+// no file is (one left by an ended process of the same id is passed over),
+// so that copies of a suite run at once never share one.
+int openCaptureFile(std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        name = (std::filesystem::temp_directory_path() /
+                ("valdrin-output-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".txt"))
+                   .string();
+        const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (file >= 0 || errno != EEXIST)
+            return file;
+    }
 }
 
 }  // namespace
@@ -43,10 +56,10 @@ std::string withUnixLineEnds(std::string text) {
 #endif
 }
 
-OutputCapture::OutputCapture(int descriptor) : descriptor_(descriptor), file_(captureFileName()) {
+OutputCapture::OutputCapture(int descriptor) : descriptor_(descriptor) {
     std::fflush(stdout);
     std::fflush(stderr);
-    const int capture = open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int capture = openCaptureFile(file_);
     saved_ = dup(descriptor_);
     if (capture < 0 || saved_ < 0 || dup2(capture, descriptor_) < 0)
         throw std::runtime_error("cannot capture output");

@@ -139,7 +139,6 @@ TEST(Profile, LooksUpTextsAsTheWindowsFunctionsDo) {
         {"second section of the name ignored", "[CFG]\nUSER=first\n[cfg]\nPASSWORD=p2\n", "PASSWORD", ""},
         {"bytes of the upper half", "[CFG]\nUSER=caf\xe9\nPASSWORD=\xff\xfe\n", "PASSWORD", "\xff\xfe"},
         {"NUL ends a value", "[CFG]\nUSER=ab\0cd\n"s, "USER", "ab"},
-        {"UTF-8 mark before ASCII", "\xef\xbb\xbf[CFG]\nUSER=bob\n", "USER", "bob"},
         {"300 characters cut to 254", "[CFG]\nUSER=" + std::string(300, 'x') + "\n", "USER", std::string(254, 'x')},
         {"254 characters kept", "[CFG]\nUSER=" + std::string(254, 'x') + "\n", "USER", std::string(254, 'x')},
         {"254 quoted characters give 253", "[CFG]\nUSER=\"" + std::string(254, 'x') + "\"\n", "USER",
@@ -177,9 +176,6 @@ TEST(Profile, ASectionReadGivesWhatTheLookupsGiveInEveryCodePage) {
     std::string shiftJis = "a";  // so that the 254-byte cut falls inside a character
     for (int i = 0; i < 200; ++i)
         shiftJis += "\x83\x65";
-    std::string japanese;
-    for (int i = 0; i < 200; ++i)
-        japanese += "\xe3\x83\x86";
     const auto utf16 = [](const std::wstring& text) {
         std::string bytes = "\xff\xfe";
         for (const wchar_t unit : text) {
@@ -191,10 +187,9 @@ TEST(Profile, ASectionReadGivesWhatTheLookupsGiveInEveryCodePage) {
     const std::pair<const char*, std::string> files[] = {
         {"every byte of the upper half", "[CFG]\nUSER=" + upperHalf + "\nPASSWORD=p\xe9\x81\x8d\x8f\x90\x9d\n"},
         {"Shift-JIS bytes past the cut", "[CFG]\r\nUSER=" + shiftJis + "\r\nPASSWORD=" + shiftJis + "\r\n"},
-        {"UTF-8 with its mark, partly outside the code page",
-         "\xef\xbb\xbf[CFG]\nUSER=caf\xc3\xa9 \xd0\xa2\xd0\xb5\xd1\x81\xd1\x82 \xe3\x83\x86\xe3\x82\xb9\n"
-         "PASSWORD=\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c\n"},
-        {"UTF-8 with its mark, 200 Japanese characters", "\xef\xbb\xbf[CFG]\nUSER=" + japanese + "\n"},
+        {"UTF-16, partly outside the code page",
+         utf16(L"[CFG]\nUSER=caf\u00e9 \u0422\u0435\u0441\u0442 \u30c6\u30b9\nPASSWORD=\u043f\u0430\u0440\u043e\u043b\u044c\n")},
+        {"UTF-16, 200 Japanese characters", utf16(L"[CFG]\nUSER=" + std::wstring(200, L'\u30c6') + L"\n")},
         {"UTF-16 with its mark", utf16(L"[CFG]\nUSER=\u0422\u0435\u0441\u0442\nPASSWORD=\u0436\u00e9\nTIMEOUT=0x1F\n")},
         {"UTF-16, a character the code page has only by best fit", utf16(L"[CFG]\nPASSWORD=\u0101b\n")},
         {"UTF-16, a surrogate pair split by the cut",
@@ -211,6 +206,36 @@ TEST(Profile, ASectionReadGivesWhatTheLookupsGiveInEveryCodePage) {
         SCOPED_TRACE(name);
         expectTheLookupsValues(dir.write("ansi" + std::to_string(index++) + ".ini", contents));
     }
+}
+
+// A file that begins with a byte-order mark Windows' profile functions do
+// not read (they take only UTF-16 LE's) is refused and read as nothing,
+// also under Wine, whose functions would read it.
+TEST(Profile, AByteOrderMarkWindowsDoesNotReadIsRefused) {
+    std::string bigEndian = "\xfe\xff";
+    for (const char c : std::string("[CFG]\nUSER=bob\n"))
+        bigEndian += std::string(1, '\0') + c;
+    const std::pair<const char*, std::string> files[] = {
+        {"UTF-8", "\xef\xbb\xbf[CFG]\nUSER=bob\n"},
+        {"UTF-16 BE", bigEndian},
+    };
+    TempDir dir;
+    for (const auto& [mark, contents] : files) {
+        SCOPED_TRACE(mark);
+        const auto file = dir.write("marked.ini", contents);
+        const ProfileSection section(platformPath(file), "CFG");
+        EXPECT_EQ(section.problem(), std::string("begins with a ") + mark +
+                                         " byte-order mark, which Windows does not read: save it as UTF-16 LE "
+                                         "(Notepad: \"UTF-16 LE\" or \"Unicode\"), or as ANSI if it holds only "
+                                         "ASCII characters");
+        EXPECT_FALSE(section.has("USER"));
+    }
+    using namespace std::string_literals;
+    EXPECT_EQ(ProfileSection(platformPath(dir.write("le.ini", "\xff\xfe[\0C\0F\0G\0]\0\n\0U\0S\0E\0R\0=\0b\0"s)),
+                             "CFG")
+                  .readCharacters("USER"),
+              "b")
+        << "UTF-16 LE with its mark is read";
 }
 #endif
 
@@ -281,6 +306,7 @@ TEST(Profile, CharactersAreUtf8WhenTheBytesAreAndLatin1Otherwise) {
         {"UTF-8", "[CFG]\nUSER=j\xc3\xb6rg \xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xe7\x94\xb0\xe4\xb8\xad \xf0\x9f\x98\x80\n",
          "USER", "j\xc3\xb6rg \xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd \xe7\x94\xb0\xe4\xb8\xad \xf0\x9f\x98\x80"},
         {"UTF-8 with its mark", "\xef\xbb\xbf[CFG]\nUSER=Jos\xc3\xa9\xe2\x82\xac\n", "USER", "Jos\xc3\xa9\xe2\x82\xac"},
+        {"UTF-8 mark before ASCII", "\xef\xbb\xbf[CFG]\nUSER=bob\n", "USER", "bob"},
         {"quoted UTF-8", "[CFG]\nUSER=\"\xc3\xa9\"\n", "USER", "\xc3\xa9"},
         {"Latin-1", "[CFG]\nUSER=J\xf6rg Ren\xe9\n", "USER", "J\xc3\xb6rg Ren\xc3\xa9"},
         {"one Latin-1 byte makes the whole value Latin-1", "[CFG]\nUSER=\xc3\xa9\xe9\n", "USER",

@@ -9,7 +9,13 @@
 #include <chrono>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "ImportPatch.h"
+
+#include <windows.h>
+
+#include <string>
+#else
 #include <netinet/in.h>
 #endif
 
@@ -45,5 +51,49 @@ TEST(Sockets, SendingToAPeerThatHasGoneFailsWithoutASignal) {
     platform::stopSockets();
     test::closeSocket(listener);
 }
+
+#ifdef _WIN32
+// A system text longer than any fixed buffer would hold (a translation may
+// run to several hundred characters): FormatMessageW as documented, which
+// fails with ERROR_INSUFFICIENT_BUFFER when the caller's buffer is too
+// small, handing out this text for every error.
+std::wstring longText;
+
+DWORD WINAPI formatLongText(DWORD flags, const void*, DWORD, DWORD, wchar_t* buffer, DWORD size, va_list*) {
+    const std::wstring text = longText + L"\r\n";
+    const DWORD units = static_cast<DWORD>(text.size());
+    if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+        auto* made = static_cast<wchar_t*>(LocalAlloc(LMEM_FIXED, (units + 1) * sizeof(wchar_t)));
+        text.copy(made, units);
+        made[units] = L'\0';
+        *reinterpret_cast<wchar_t**>(buffer) = made;
+        return units;
+    }
+    if (size < units + 1) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    text.copy(buffer, units);
+    buffer[units] = L'\0';
+    return units;
+}
+
+TEST(Sockets, ASystemTextOfAnyLengthIsGivenWholeOrCutAtACharacter) {
+    longText = std::wstring(400, L'\u0416');  // "Ж", two bytes in UTF-8
+    std::string expected;
+    for (int i = 0; i < 400; ++i)
+        expected += "\u0416";
+    void* const real = valdrin::test::replaceImport(GetModuleHandleW(nullptr), "kernel32.dll", "FormatMessageW",
+                                                    reinterpret_cast<void*>(formatLongText));
+    ASSERT_NE(real, nullptr);
+    char whole[2048];
+    const std::string given = valdrin::platform::socketErrorText(10061, whole, sizeof whole);
+    char small[100];
+    const std::string cut = valdrin::platform::socketErrorText(10061, small, sizeof small);
+    valdrin::test::replaceImport(GetModuleHandleW(nullptr), "kernel32.dll", "FormatMessageW", real);
+    EXPECT_EQ(given, expected + "\r\n");
+    EXPECT_EQ(cut, expected.substr(0, 98)) << "49 two-byte characters of the 99 bytes there is room for";
+}
+#endif
 
 }  // namespace

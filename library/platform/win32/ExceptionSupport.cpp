@@ -1,24 +1,7 @@
 #include "ExceptionSupport.h"
+#include "ModuleAllocation.h"
 
-#include <atomic>
-#include <cstddef>
 #include <exception>
-
-// The DLL is linked with malloc wrapped (--wrap=malloc): every call of it in
-// the DLL, the C++ runtime's included, comes here.
-extern "C" void* __real_malloc(std::size_t size);
-
-namespace {
-
-// While not 0, blocks of this size or more are refused.
-std::atomic<std::size_t> refusedFrom{0};
-
-}  // namespace
-
-extern "C" void* __wrap_malloc(std::size_t size) {
-    const std::size_t refused = refusedFrom.load(std::memory_order_relaxed);
-    return refused && size >= refused ? nullptr : __real_malloc(size);
-}
 
 namespace valdrin::platform {
 namespace {
@@ -72,22 +55,26 @@ bool ownUnwinderKnowsOwnFrames(HMODULE) { return true; }
 }  // namespace
 
 void prepareExceptions(HMODULE module) {
+    prepareModuleAllocation();
     if (!ownUnwinderKnowsOwnFrames(module))
         return;  // no exception could be caught: none is thrown here
     // The record of exceptions in flight, made on this thread's first use.
-    (void)std::uncaught_exceptions();
+    // Declared pure: only a result that is kept makes the call.
+    volatile int inFlight = std::uncaught_exceptions();
+    (void)inFlight;
     // An exception too large for malloc at this moment comes from the
     // reserve, and so makes the reserve's lock, a block much smaller. Nothing
     // else runs in the DLL while it is being loaded.
     struct Large {
         char bytes[256];
     };
-    refusedFrom = sizeof(Large);
+    refuseBlocksFrom(sizeof(Large));
     try {
         throw Large{};
     } catch (const Large&) {
     }
-    refusedFrom = 0;
+    refuseBlocksFrom(0);
+    markThread();  // readied as readyCallingThread readies a thread
 }
 
 }  // namespace valdrin::platform

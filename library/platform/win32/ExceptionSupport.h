@@ -15,7 +15,8 @@ namespace valdrin::platform {
 // - The lock of the runtime's reserve for exceptions made without memory,
 //   and the loading thread's record of exceptions in flight, are made: both
 //   need memory when first used, and an exception thrown for the want of it
-//   would then recurse until the stack ran out.
+//   would then recurse until the stack ran out. Other threads are readied
+//   at their first call (../CallingThread.h).
 void prepareExceptions(HMODULE module);
 
 }  // namespace valdrin::platform

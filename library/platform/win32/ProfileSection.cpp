@@ -69,6 +69,27 @@ std::string tooLarge() { return "is larger than " + std::to_string(profileSizeLi
 
 bool isAbsence(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// Windows' profile functions read a file that begins with UTF-16 LE's
+// byte-order mark as UTF-16 LE and any other in the ANSI code page: a
+// UTF-8 mark becomes characters of the first line, hiding a section named
+// there, and UTF-16 BE comes out as bytes and NULs. Such a file is refused,
+// with how to save it, rather than read as other settings than it holds.
+// (Wine's profile functions read both marks.)
+std::string markProblem(HANDLE file) {
+    unsigned char start[3] = {};
+    DWORD read = 0;
+    if (!ReadFile(file, start, sizeof start, &read, nullptr))
+        return unreadable(GetLastError());
+    const char* mark = read == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF ? "UTF-8"
+                       : read >= 2 && start[0] == 0xFE && start[1] == 0xFF                   ? "UTF-16 BE"
+                                                                                               : nullptr;
+    if (!mark)
+        return {};
+    return std::string("begins with a ") + mark +
+           " byte-order mark, which Windows does not read: save it as UTF-16 LE (Notepad: \"UTF-16 LE\" or "
+           "\"Unicode\"), or as ANSI if it holds only ASCII characters";
+}
+
 // The file opened for reading, sharing it as the profile functions need,
 // and held while they read it so that it cannot be removed in between;
 // closed when the object goes.
@@ -168,7 +189,8 @@ std::size_t ansiUnits(const std::string& bytes) {
 
 // What the system can tell of the file before the profile functions read
 // it (which give an empty section for a file they cannot open): whether it
-// is there and a folder, whether it opens for reading, its kind and size.
+// is there and a folder, whether it opens for reading, its kind and size,
+// and whether it begins with a byte-order mark they do not read.
 ProfileSection::ProfileSection(const std::string& path, const char* section) {
     const std::wstring wide = toWide(path);
     const std::wstring openable = openablePath(wide);
@@ -202,6 +224,8 @@ ProfileSection::ProfileSection(const std::string& path, const char* section) {
         problem_ = tooLarge();
         return;
     }
+    if (!(problem_ = markProblem(file.handle())).empty())
+        return;
     const std::wstring name = profilePath(wide, openable);
     state_.entries = readEntries(name, section);
     if (state_.entries.empty() && name.size() >= MAX_PATH && size.QuadPart > 0 && !hasSections(name))

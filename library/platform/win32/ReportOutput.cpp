@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string_view>
 
 namespace valdrin {
@@ -48,6 +48,17 @@ void writeWhole(HANDLE file, const char* bytes, std::size_t size) {
 // Where memory is out, the report goes out in pieces of this many units.
 constexpr std::size_t pieceUnits = 256;
 
+// A block of the C runtime's, or null: unlike new, also in its nothrow form
+// (which throws inside), malloc needs nothing of the thread's readiness for
+// exceptions, and a report may have to tell that it failed (../CallingThread.h).
+struct Freeing {
+    void operator()(void* block) const { std::free(block); }
+};
+template <typename T>
+std::unique_ptr<T[], Freeing> blockOf(std::size_t count) {
+    return std::unique_ptr<T[], Freeing>(static_cast<T*>(std::malloc(count * sizeof(T))));
+}
+
 }  // namespace
 
 // To the standard error handle as it is now, which a host may have set
@@ -64,8 +75,8 @@ void writeReport(std::string_view text) {
     // stands for), and three UTF-8 bytes a unit; one more unit ends the
     // debug string.
     std::size_t capacity = 2 * text.size();
-    std::unique_ptr<wchar_t[]> heapUnits(new (std::nothrow) wchar_t[capacity + 1]);
-    std::unique_ptr<char[]> heapBytes(heapUnits ? new (std::nothrow) char[3 * capacity] : nullptr);
+    const auto heapUnits = blockOf<wchar_t>(capacity + 1);
+    const auto heapBytes = heapUnits ? blockOf<char>(3 * capacity) : nullptr;
     wchar_t pieceOfUnits[pieceUnits + 1];
     char pieceOfBytes[3 * pieceUnits];
     wchar_t* units = heapUnits.get();

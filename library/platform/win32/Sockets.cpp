@@ -1,8 +1,10 @@
 #include "../Sockets.h"
 
 #include "WideText.h"
+#include "../../Utf8.h"
 
 #include <winsock2.h>
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
@@ -18,16 +20,21 @@ namespace {
 SOCKET asSocket(SocketHandle socket) { return static_cast<SOCKET>(socket); }
 
 // `units` of UTF-16 at `wide` as UTF-8 into `buffer`, zero-terminated and
-// cut at a whole character to fit its `size` bytes; `scratch` holds three
-// bytes a unit.
-void putUtf8(const wchar_t* wide, std::size_t units, char* scratch, char* buffer, std::size_t size) {
-    std::size_t length = charactersToUtf8(wide, units, scratch);
-    if (length >= size) {
-        length = size - 1;
-        while (length > 0 && (static_cast<unsigned char>(scratch[length]) & 0xC0) == 0x80)
-            --length;
+// cut at a whole character to fit its `size` bytes.
+void putUtf8(const wchar_t* wide, std::size_t units, char* buffer, std::size_t size) {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < units;) {
+        const bool pair = isHighSurrogate(static_cast<unsigned>(wide[at]) & 0xFFFF) && at + 1 < units &&
+                          isLowSurrogate(static_cast<unsigned>(wide[at + 1]) & 0xFFFF);
+        const std::size_t count = pair ? 2 : 1;
+        char character[4];
+        const std::size_t bytes = charactersToUtf8(wide + at, count, character);
+        if (length + bytes >= size)
+            break;
+        std::memcpy(buffer + length, character, bytes);
+        length += bytes;
+        at += count;
     }
-    std::memcpy(buffer, scratch, length);
     buffer[length] = '\0';
 }
 
@@ -77,7 +84,29 @@ SocketHandle openSocket(int& error) {
     return static_cast<SocketHandle>(socket);
 }
 
+// Windows answers a reset to its SYN by sending the SYN again, so that a
+// refused connection is told only after about 2 s. On the loopback
+// interface no SYN is lost, and the first reset is the answer: without
+// retransmissions the refusal comes at once (Windows 8 and later). Older
+// systems, and Wine, do not know the request, which changes nothing else;
+// once refused so, it is not made again (under Wine it costs a call of the
+// server, about as much as a tenth of the exchange).
+void refuseAtOnceOnLoopback(SOCKET socket, std::uint32_t address) {
+    static std::atomic<bool> unknown{false};
+    if ((ntohl(address) >> 24) != 127 || unknown.load(std::memory_order_relaxed))
+        return;
+    TCP_INITIAL_RTO_PARAMETERS parameters{TCP_INITIAL_RTO_UNSPECIFIED_RTT, TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS};
+    DWORD returned = 0;
+    if (WSAIoctl(socket, SIO_TCP_INITIAL_RTO, &parameters, sizeof parameters, nullptr, 0, &returned, nullptr,
+                 nullptr) != 0) {
+        const int error = WSAGetLastError();
+        if (error == WSAEOPNOTSUPP || error == WSAEINVAL)
+            unknown = true;
+    }
+}
+
 int beginConnect(SocketHandle socket, std::uint32_t address, std::uint16_t port) {
+    refuseAtOnceOnLoopback(asSocket(socket), address);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_addr.s_addr = address;
@@ -142,15 +171,16 @@ void sendWithoutDelay(SocketHandle socket) {
 
 void closeSocket(SocketHandle socket) { closesocket(asSocket(socket)); }
 
-// The system's text in the language it has for the user; under Wine and on
-// Windows it ends in CR LF.
+// The system's text in the language it has for the user, however long
+// (the system makes room for it); under Wine and on Windows it ends in CR LF.
 const char* socketErrorText(int error, char* buffer, std::size_t size) {
-    wchar_t text[256];  // a socket error's text is one sentence
-    const DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                       static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text,
-                                       sizeof text / sizeof *text, nullptr);
-    char scratch[3 * sizeof text / sizeof *text];
-    putUtf8(text, units, scratch, buffer, size);
+    wchar_t* text = nullptr;
+    const DWORD units = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
+        static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text), 0,
+        nullptr);
+    putUtf8(text, text ? units : 0, buffer, size);
+    LocalFree(text);
     if (!buffer[0])
         std::snprintf(buffer, size, "error %d", error);
     return buffer;
@@ -159,13 +189,12 @@ const char* socketErrorText(int error, char* buffer, std::size_t size) {
 void toolkitErrorTextToUtf8(char* text, std::size_t size) {
     const std::size_t length = strnlen(text, size);
     const std::unique_ptr<wchar_t[]> wide(new (std::nothrow) wchar_t[length]);
-    const std::unique_ptr<char[]> scratch(new (std::nothrow) char[3 * length]);
-    if (length == 0 || !wide || !scratch)
+    if (length == 0 || !wide)
         return;
     const int units =
         MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.get(), static_cast<int>(length));
     if (units > 0)
-        putUtf8(wide.get(), static_cast<std::size_t>(units), scratch.get(), text, size);
+        putUtf8(wide.get(), static_cast<std::size_t>(units), text, size);
 }
 
 }  // namespace valdrin::platform

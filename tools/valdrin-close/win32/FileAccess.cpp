@@ -108,7 +108,8 @@ const char* const passwordLimit = "254 bytes in the ANSI code page";
 // so UTF-8 without one (Notepad's default) gives "jÃ¶rg" for "jörg". That
 // touches only USER, which is sent as characters: PASSWORD is sent as the
 // file's own bytes then, and as the code page's bytes of its characters
-// with a mark.
+// with a mark. The only mark the system reads is UTF-16 LE's (a file with
+// another the library refuses, and says so itself).
 std::string encodingWarning(const FileAccess& access, const valdrin::SettingsInspection& settings) {
     if (access.utf16WithoutMark)
         return "it looks like UTF-16 without a byte-order mark (a NUL byte beside every letter), which the "
@@ -118,7 +119,7 @@ std::string encodingWarning(const FileAccess& access, const valdrin::SettingsIns
         return {};
     std::string warning =
         "USER holds non-ASCII text but the file has no byte-order mark, so it is read in the ANSI code page; "
-        "if it is UTF-8, save it as UTF-8 with BOM (or as UTF-16, Notepad's \"Unicode\")";
+        "if it is UTF-8, save it as UTF-16 LE (Notepad: \"UTF-16 LE\" or \"Unicode\")";
     if (hasNonAscii(settings.password.text))
         warning += "; PASSWORD, non-ASCII too, then goes out in the code page's bytes of its characters, no "
                    "longer in the file's own bytes";

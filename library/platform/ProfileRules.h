@@ -15,15 +15,19 @@ namespace valdrin::platform {
 // and a NUL.
 inline constexpr std::size_t textCapacity = 255;
 
+// Whether `value` is within a pair of matching outer quotes.
+template <typename Char>
+bool isQuotedProfileValue(std::basic_string_view<Char> value) {
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+
 // A value as the profile functions hand it out into a buffer of `capacity`
 // characters: one pair of matching outer quotes removed, then cut to
 // `capacity` - 1 characters.
 template <typename Char>
 std::basic_string<Char> profileText(std::basic_string_view<Char> value, std::size_t capacity) {
     const std::size_t room = capacity ? capacity - 1 : 0;
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
-    if (!quoted)
+    if (!isQuotedProfileValue(value))
         return std::basic_string<Char>(value.substr(0, room));
     // The opening quote goes; the closing one only when the rest fits the
     // buffer, and then as the last character copied: a value that just
@@ -32,6 +36,13 @@ std::basic_string<Char> profileText(std::basic_string_view<Char> value, std::siz
     if (value.size() - 1 <= capacity && !text.empty())
         text.pop_back();
     return text;
+}
+
+// The characters of `value` that profileText hands out into a buffer with
+// room for all of them: `value` without one pair of matching outer quotes.
+template <typename Char>
+std::basic_string_view<Char> wholeProfileText(std::basic_string_view<Char> value) {
+    return isQuotedProfileValue(value) ? value.substr(1, value.size() - 2) : value;
 }
 
 // The buffer in which the profile functions read an integer's text.

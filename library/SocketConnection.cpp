@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace valdrin {
 namespace {
 
 constexpr const char connectFailed[] = "connect failed in tcp_connect()";
+
+// The fixed endpoint's host is an address: its bytes are known when the
+// library is built, and the toolkit's resolver reads it at no call.
+constexpr unsigned char serviceAddress[4] = {VALDRIN_SERVICE_ADDRESS_BYTES};
 
 }  // namespace
 
@@ -75,7 +80,9 @@ SOAP_SOCKET SocketConnection::open(soap& context, const char* host, int port) {
         socketsStarted_ = true;
     }
     in_addr address{};
-    if (context.fresolve(&context, host, &address)) {
+    if (std::strcmp(host, VALDRIN_SERVICE_ADDRESS) == 0) {
+        std::memcpy(&address.s_addr, serviceAddress, sizeof serviceAddress);
+    } else if (context.fresolve(&context, host, &address)) {
         setReceiverError(context, "Host not found", "get host by name failed in tcp_connect()", SOAP_TCP_ERROR);
         return SOAP_INVALID_SOCKET;
     }

@@ -145,12 +145,13 @@ int SocketConnection::send(soap& context, const char* data, std::size_t size) {
 
 std::size_t SocketConnection::receive(soap& context, char* buffer, std::size_t size) {
     context.errnum = 0;
-    // The answer cannot have come before the request went out: the first
-    // read waits first, later ones only when nothing is there.
-    bool waitFirst = receivingEnds_ == Clock::time_point::min();
-    if (waitFirst)
+    // The first read waits first where the platform says so, later ones only
+    // when nothing is there.
+    const bool first = receivingEnds_ == Clock::time_point::min();
+    if (first)
         receivingEnds_ = context.transfer_timeout ? Clock::now() + timeoutDuration(context.transfer_timeout)
                                                   : Clock::time_point::max();
+    bool waitFirst = first && platform::waitBeforeFirstReceive;
     for (;;) {
         if (waitFirst &&
             waitUntilReady(context, platform::Awaited::receiving, context.recv_timeout, receivingEnds_) != Wait::ready)

@@ -95,12 +95,18 @@ bool isWouldBlock(int error) { return error == WSAEWOULDBLOCK; }
 bool isInterrupted(int error) { return error == WSAEINTR; }
 
 // Each wait has an event of its own, chosen for what is awaited and given
-// back after it: under Wine a select() or WSAPoll() that has to wait is woken
-// late when the processors are busy (several milliseconds, on about one call
-// in ten), a wait for an event is not (docs/performance.md). What already
-// happened when the event is chosen (a connection made or refused, data or
-// the peer's end there) is recorded at once.
+// back after it: under Wine a select() or WSAPoll() is answered late when the
+// processors are busy (several milliseconds, on about one call in ten), a
+// wait for an event is not (docs/performance.md). What already happened when
+// the event is chosen (a connection made or refused, data or the peer's end
+// there) is recorded at once. A connection already made needs no event.
 Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& error) {
+    if (awaited == Awaited::connection) {
+        sockaddr_in peer{};
+        int size = sizeof peer;
+        if (getpeername(asSocket(socket), reinterpret_cast<sockaddr*>(&peer), &size) == 0)
+            return Readiness::ready;
+    }
     const long awaitedEvents = awaited == Awaited::connection ? FD_CONNECT
                                : awaited == Awaited::sending  ? FD_WRITE | FD_CLOSE
                                                               : FD_READ | FD_CLOSE;

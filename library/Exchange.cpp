@@ -54,6 +54,7 @@ Exchange::Exchange(const Settings& settings) {
 
 Exchange::~Exchange() {
     wipe(password_);
+    wipeMemory(gathered_, gatheredMost_);
     // Before the members go: the toolkit's teardown must find nothing left
     // to close in them.
     close(&proxy_);
@@ -62,8 +63,9 @@ Exchange::~Exchange() {
 
 void* Exchange::operator new(std::size_t size) { return ::operator new(size); }
 
+// Also when making the exchange failed, before anything was gathered.
 void Exchange::operator delete(void* block, std::size_t size) {
-    wipeMemory(block, size);
+    wipeMemory(block, size - sizeof gathered_);
     ::operator delete(block);
 }
 
@@ -128,6 +130,7 @@ int Exchange::send(soap* context, const char* data, std::size_t size) {
     if ((context->omode & SOAP_IO) == SOAP_IO_STORE && size <= sizeof self.gathered_ - self.gatheredBytes_) {
         std::memcpy(self.gathered_ + self.gatheredBytes_, data, size);
         self.gatheredBytes_ += size;
+        self.gatheredMost_ = std::max(self.gatheredMost_, self.gatheredBytes_);
         return SOAP_OK;
     }
     if (const int error = self.flushGathered(*context))

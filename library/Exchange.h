@@ -26,9 +26,10 @@ inline constexpr std::size_t maxAnswerBytes = 64 * 1024;
 
 // The toolkit's context with its buffers is tens of kilobytes: make an
 // Exchange on the heap, never on a host thread's stack. Its memory is wiped
-// whole when it is freed, so that nothing the exchange held or read (the
-// secrets, the peer's texts in the context's buffers and fixed arrays)
-// outlives it, also when making it failed part way.
+// when it goes (whole, but for the part of the request's buffer never used),
+// so that nothing the exchange held or read (the secrets, the peer's texts
+// in the context's buffers and fixed arrays) outlives it, also when making
+// it failed part way.
 class Exchange {
   public:
     // The request carries the settings' user and the Base64 form of their
@@ -88,10 +89,8 @@ class Exchange {
     std::string password_;
     SocketConnection socket_;
     Connection* connection_ = &socket_;
-    // The request, gathered as the toolkit hands it over (its HTTP head, then
-    // its body), to go out in one write.
-    char gathered_[SOAP_BUFLEN];
     std::size_t gatheredBytes_ = 0;
+    std::size_t gatheredMost_ = 0;  // the most gathered_ ever held: what is wiped of it
     std::size_t received_ = 0;
     bool answerEnded_ = false;
     // The toolkit's own readers of the HTTP head, which parseHead and
@@ -103,6 +102,10 @@ class Exchange {
     const HeadRefusal* headRefusal_ = nullptr;
     // Where the answer ends, counted in bytes received, once its head says.
     std::size_t answerEnd_ = SIZE_MAX;
+    // The request, gathered as the toolkit hands it over (its HTTP head, then
+    // its body), to go out in one write. The last member: operator delete
+    // wipes what lies before it, the destructor what it was used for.
+    char gathered_[SOAP_BUFLEN];
 };
 
 }  // namespace valdrin

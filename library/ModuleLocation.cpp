@@ -3,6 +3,8 @@
 #include "platform/LoadHooks.h"
 #include "platform/Paths.h"
 
+#include <string_view>
+
 namespace valdrin {
 namespace {
 
@@ -41,7 +43,12 @@ void libraryLoaded(const void* module) { recordModuleLocation(module); }
 void libraryUnloaded() { releaseModuleLocation(); }
 
 std::string settingsPath(const ModuleLocation& location) {
-    return location.directory + platform::settingsFileName;
+    const std::string_view name = platform::settingsFileName;
+    std::string path;
+    path.reserve(location.directory.size() + name.size());  // one allocation, not two
+    path += location.directory;
+    path += name;
+    return path;
 }
 
 }  // namespace valdrin

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace valdrin {
 namespace {
 
 constexpr const char connectFailed[] = "connect failed in tcp_connect()";
+
+// The fixed endpoint's host is an address: its bytes are known when the
+// library is built, and the toolkit's resolver reads it at no call.
+constexpr unsigned char serviceAddress[4] = {VALDRIN_SERVICE_ADDRESS_BYTES};
 
 }  // namespace
 
@@ -75,7 +80,9 @@ SOAP_SOCKET SocketConnection::open(soap& context, const char* host, int port) {
         socketsStarted_ = true;
     }
     in_addr address{};
-    if (context.fresolve(&context, host, &address)) {
+    if (std::strcmp(host, VALDRIN_SERVICE_ADDRESS) == 0) {
+        std::memcpy(&address.s_addr, serviceAddress, sizeof serviceAddress);
+    } else if (context.fresolve(&context, host, &address)) {
         setReceiverError(context, "Host not found", "get host by name failed in tcp_connect()", SOAP_TCP_ERROR);
         return SOAP_INVALID_SOCKET;
     }
@@ -138,12 +145,13 @@ int SocketConnection::send(soap& context, const char* data, std::size_t size) {
 
 std::size_t SocketConnection::receive(soap& context, char* buffer, std::size_t size) {
     context.errnum = 0;
-    // The answer cannot have come before the request went out: the first
-    // read waits first, later ones only when nothing is there.
-    bool waitFirst = receivingEnds_ == Clock::time_point::min();
-    if (waitFirst)
+    // The first read waits first where the platform says so, later ones only
+    // when nothing is there.
+    const bool first = receivingEnds_ == Clock::time_point::min();
+    if (first)
         receivingEnds_ = context.transfer_timeout ? Clock::now() + timeoutDuration(context.transfer_timeout)
                                                   : Clock::time_point::max();
+    bool waitFirst = first && platform::waitBeforeFirstReceive;
     for (;;) {
         if (waitFirst &&
             waitUntilReady(context, platform::Awaited::receiving, context.recv_timeout, receivingEnds_) != Wait::ready)

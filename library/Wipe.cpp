@@ -21,11 +21,11 @@ void wipeText(Text& text) {
 
 }  // namespace
 
-// In blocks of 128 bytes, each copied from zeros as a few wide stores,
+// In blocks of 256 bytes, each copied from zeros as a few wide stores,
 // without the byte-wide string instructions a memset may pick for large
 // sizes (docs/performance.md).
 void wipeMemory(void* data, std::size_t size) {
-    static constexpr unsigned char zeros[128] = {};
+    static constexpr unsigned char zeros[256] = {};
     auto* at = static_cast<unsigned char*>(data);
     for (; size >= sizeof zeros; at += sizeof zeros, size -= sizeof zeros) {
         std::memcpy(at, zeros, sizeof zeros);

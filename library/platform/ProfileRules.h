@@ -15,15 +15,19 @@ namespace valdrin::platform {
 // and a NUL.
 inline constexpr std::size_t textCapacity = 255;
 
+// Whether `value` is within a pair of matching outer quotes.
+template <typename Char>
+bool isQuotedProfileValue(std::basic_string_view<Char> value) {
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+}
+
 // A value as the profile functions hand it out into a buffer of `capacity`
 // characters: one pair of matching outer quotes removed, then cut to
 // `capacity` - 1 characters.
 template <typename Char>
 std::basic_string<Char> profileText(std::basic_string_view<Char> value, std::size_t capacity) {
     const std::size_t room = capacity ? capacity - 1 : 0;
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
-    if (!quoted)
+    if (!isQuotedProfileValue(value))
         return std::basic_string<Char>(value.substr(0, room));
     // The opening quote goes; the closing one only when the rest fits the
     // buffer, and then as the last character copied: a value that just
@@ -34,13 +38,17 @@ std::basic_string<Char> profileText(std::basic_string_view<Char> value, std::siz
     return text;
 }
 
-// The length of a value's whole text, as a buffer large enough would hold it
-// (one pair of matching outer quotes removed), without making it.
+// The characters of `value` that profileText hands out into a buffer with
+// room for all of them: `value` without one pair of matching outer quotes.
+template <typename Char>
+std::basic_string_view<Char> wholeProfileText(std::basic_string_view<Char> value) {
+    return isQuotedProfileValue(value) ? value.substr(1, value.size() - 2) : value;
+}
+
+// The length of that whole text, without making it.
 template <typename Char>
 std::size_t profileTextLength(std::basic_string_view<Char> value) {
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
-    return quoted ? value.size() - 2 : value.size();
+    return wholeProfileText(value).size();
 }
 
 // The buffer in which the profile functions read an integer's text.

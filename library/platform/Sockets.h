@@ -48,6 +48,10 @@ enum class Awaited {
 Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& error);
 int pendingError(SocketHandle socket);
 
+// Whether an exchange's first receive waits for the answer before it reads;
+// otherwise it reads first and waits only when nothing is there.
+extern const bool waitBeforeFirstReceive;
+
 // One send or receive without waiting: the number of bytes, or -1 with
 // `error` set. Sending never raises a signal in the host.
 long sendSome(SocketHandle socket, const char* data, std::size_t size, int& error);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #ifdef _WIN32
@@ -51,6 +53,86 @@ TEST(Sockets, SendingToAPeerThatHasGoneFailsWithoutASignal) {
     platform::stopSockets();
     test::closeSocket(listener);
 }
+
+// Each wait of the connection ends when what it waits for comes (the
+// connection made or refused, data or the peer's end, room to send), and at
+// its limit when nothing comes; also when it came before the wait began.
+TEST(Sockets, EachWaitEndsWhenWhatItAwaitsComesOrAtItsLimit) {
+    using namespace valdrin;
+    using platform::Awaited;
+    using platform::Readiness;
+    const test::SocketHandle listener = test::listenOnLoopback(0);
+    int error = platform::startSockets();
+    ASSERT_EQ(error, 0);
+    // A connection made through the seam, and the listener's end of it.
+    const auto connect = [&](platform::SocketHandle& socket, test::SocketHandle& peer) {
+        socket = platform::openSocket(error);
+        ASSERT_NE(socket, platform::invalidSocket) << error;
+        error = platform::beginConnect(socket, htonl(INADDR_LOOPBACK), test::localPort(listener));
+        ASSERT_TRUE(error == 0 || platform::isInProgress(error)) << error;
+        if (error) {
+            EXPECT_EQ(platform::waitFor(socket, Awaited::connection, 5000, error), Readiness::ready) << error;
+        }
+        ASSERT_TRUE(test::waitReadable(listener, 5000));
+        peer = ::accept(listener, nullptr, nullptr);
+        ASSERT_NE(peer, test::invalidSocket);
+        test::setNonBlocking(peer);
+    };
+    platform::SocketHandle socket;
+    test::SocketHandle peer;
+    ASSERT_NO_FATAL_FAILURE(connect(socket, peer));
+
+    EXPECT_EQ(platform::waitFor(socket, Awaited::receiving, 50, error), Readiness::timedOut) << "nothing sent yet";
+    ASSERT_EQ(test::sendSome(peer, "x", 1), 1);
+    std::this_thread::sleep_for(50ms);  // there before the wait begins
+    EXPECT_EQ(platform::waitFor(socket, Awaited::receiving, 5000, error), Readiness::ready) << error;
+    char byte;
+    EXPECT_EQ(platform::receiveSome(socket, &byte, 1, error), 1);
+
+    // Room to send: none while the peer reads nothing, then some once it does.
+    const std::string block(64 * 1024, 'b');
+    while (platform::sendSome(socket, block.data(), block.size(), error) >= 0)
+        ;
+    ASSERT_TRUE(platform::isWouldBlock(error)) << error;
+    EXPECT_EQ(platform::waitFor(socket, Awaited::sending, 50, error), Readiness::timedOut);
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        char buffer[64 * 1024];
+        while (reading)
+            if (test::receiveSome(peer, buffer, sizeof buffer) <= 0)
+                std::this_thread::sleep_for(1ms);
+    });
+    EXPECT_EQ(platform::waitFor(socket, Awaited::sending, 5000, error), Readiness::ready) << error;
+    reading = false;
+    reader.join();
+    platform::closeSocket(socket);
+    test::closeSocket(peer);
+
+    // The peer's end, before the wait begins.
+    ASSERT_NO_FATAL_FAILURE(connect(socket, peer));
+    test::closeSocket(peer);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(platform::waitFor(socket, Awaited::receiving, 5000, error), Readiness::ready) << error;
+    EXPECT_EQ(platform::receiveSome(socket, &byte, 1, error), 0);
+    platform::closeSocket(socket);
+
+    // A connection refused: at once, or by the wait.
+    const std::uint16_t closedPort = test::localPort(listener);
+    test::closeSocket(listener);
+    const platform::SocketHandle refused = platform::openSocket(error);
+    ASSERT_NE(refused, platform::invalidSocket) << error;
+    error = platform::beginConnect(refused, htonl(INADDR_LOOPBACK), closedPort);
+    if (platform::isInProgress(error)) {
+        std::this_thread::sleep_for(50ms);  // refused before the wait begins
+        EXPECT_EQ(platform::waitFor(refused, Awaited::connection, 5000, error), Readiness::socketError);
+        error = platform::pendingError(refused);
+    }
+    EXPECT_NE(error, 0) << "refused";
+    EXPECT_FALSE(platform::isInProgress(error));
+    platform::closeSocket(refused);
+    platform::stopSockets();
+}
+
 
 #ifdef _WIN32
 // A system text longer than any fixed buffer would hold (a translation may

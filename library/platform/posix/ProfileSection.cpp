@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@
 namespace valdrin::platform {
 namespace {
 
-constexpr const char utf8Mark[] = "\xEF\xBB\xBF";
+constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
 
 // An open file, closed when the object goes, also when the thread is
 // cancelled while it reads. Closing is no cancellation point here: a
@@ -77,17 +78,17 @@ std::string kindProblem(const struct stat& status) {
     return {};
 }
 
-// The file's bytes, or why they cannot be had whole (`problem`; the bytes
-// are then empty). No file there gives no bytes and no problem; a link to
-// no file is a problem. The kind of file is known before it is opened, so
-// that no device is opened; one put in its place in between is read no
-// further than the limit either. The file holds the password: it is read
-// straight into the result, without stdio's buffer, and a buffer outgrown
-// is wiped. A regular file's size is known: one read takes it whole and
-// tells its end by stopping short of the buffer's. Other files (a FIFO,
-// the system's files that tell no size) are read until a read finds their
-// end.
-std::string readContents(const std::string& path, std::string& problem) {
+// The file's text, in `buffer`, or why it cannot be had whole (`problem`;
+// the text is then empty and the buffer released). No file there gives no
+// text and no problem; a link to no file is a problem. The kind of file is
+// known before it is opened, so that no device is opened; one put in its
+// place in between is read no further than the limit either. The file holds
+// the password: it is read straight into the buffer, without stdio's, and a
+// buffer outgrown is wiped. A regular file's size is known: one read takes
+// it whole and tells its end by stopping short of the buffer's. Other files
+// (a FIFO, the system's files that tell no size) are read until a read finds
+// their end. A UTF-8 mark that begins the file is no part of its text.
+std::string_view readContents(const std::string& path, std::string& problem, FileBuffer& buffer) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         const int error = errno;
@@ -106,50 +107,62 @@ std::string readContents(const std::string& path, std::string& problem) {
     }
     const bool sized = S_ISREG(status.st_mode) && status.st_size > 0;
     const std::size_t size = sized ? static_cast<std::size_t>(status.st_size) : 0;
-    WipedText contents;
-    WipedText larger;
     std::size_t filled = 0;
-    contents.text.resize(sized ? size + 1 : 512);
+    buffer.resize(sized ? size + 1 : 512, 0);
     for (;;) {
-        if (filled == contents.text.size()) {
+        if (filled == buffer.capacity()) {
             if (filled > profileSizeLimit) {
                 problem = tooLarge();
+                buffer.release();
                 return {};
             }
-            larger.text.assign(std::min(contents.text.size() * 2, profileSizeLimit + 1), '\0');
-            larger.text.replace(0, filled, contents.text, 0, filled);
-            contents.text.swap(larger.text);
-            wipe(larger.text);
+            buffer.resize(std::min(filled * 2, profileSizeLimit + 1), filled);
         }
-        const ssize_t n = file.read(contents.text.data() + filled, contents.text.size() - filled);
+        const ssize_t n = file.read(buffer.data() + filled, buffer.capacity() - filled);
         if (n == 0)
             break;
         if (n < 0) {
             problem = unreadable(errno);
+            buffer.release();
             return {};
         }
         filled += static_cast<std::size_t>(n);
-        if (sized && filled >= size && filled < contents.text.size())
+        if (sized && filled >= size && filled < buffer.capacity())
             break;
     }
-    contents.text.resize(filled);
-    std::string result;
-    result.swap(contents.text);
-    if (result.compare(0, 3, utf8Mark) == 0)
-        result.erase(0, 3);
-    return result;
+    std::string_view text(buffer.data(), filled);
+    if (text.substr(0, 3) == utf8Mark)
+        text.remove_prefix(3);
+    return text;
 }
 
 }  // namespace
 
+void FileBuffer::resize(std::size_t capacity, std::size_t kept) {
+    std::unique_ptr<char[]> larger(new char[capacity]);
+    if (kept > 0)
+        std::memcpy(larger.get(), bytes_.get(), kept);
+    release();
+    bytes_ = std::move(larger);
+    capacity_ = capacity;
+}
+
+void FileBuffer::release() {
+    if (bytes_)
+        wipeMemory(bytes_.get(), capacity_);
+    bytes_.reset();
+    capacity_ = 0;
+}
+
 // The file is read once and its section parsed once; each lookup then only
 // goes through the section's entries.
-ProfileSection::ProfileSection(const std::string& path, const char* section)
-    : state_{readContents(path, problem_), {}} {
+ProfileSection::ProfileSection(const std::string& path, const char* section) {
+    state_.contents = readContents(path, problem_, state_.file);
     state_.entries = profileEntries(state_.contents, section);
 }
 
-ProfileSection::~ProfileSection() { wipe(state_.contents); }
+// The file's bytes are wiped as state_.file goes.
+ProfileSection::~ProfileSection() = default;
 
 bool ProfileSection::has(const char* key) const {
     return findProfileValue(state_.entries, key).has_value();
@@ -170,10 +183,9 @@ std::string ProfileSection::readCharacters(const char* key, bool* cut) const {
     if (!value)
         return {};
     WipedText taken{profileText(*value, textCapacity)};
-    WipedText whole{profileText(*value, value->size() + 2)};
     if (cut)
         *cut = profileTextLength(*value) > taken.text.size();
-    return valueCharacters(taken.text, whole.text);
+    return valueCharacters(taken.text, wholeProfileText(*value));
 }
 
 std::string ProfileSection::readBytes(const char* key, std::string& bytes, bool* cut) const {

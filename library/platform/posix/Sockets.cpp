@@ -30,6 +30,10 @@ int beginConnect(SocketHandle socket, std::uint32_t address, std::uint16_t port)
     return ::connect(static_cast<int>(socket), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0 ? 0 : errno;
 }
 
+// Right after the request the answer is not there yet, and a read that
+// finds nothing costs a system call more.
+const bool waitBeforeFirstReceive = true;
+
 bool isInProgress(int error) { return error == EINPROGRESS; }
 bool isWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 bool isInterrupted(int error) { return error == EINTR; }

@@ -115,31 +115,54 @@ int beginConnect(SocketHandle socket, std::uint32_t address, std::uint16_t port)
                                                                                                  : WSAGetLastError();
 }
 
+// Every socket call is a round trip to the Wine server, and the answer is
+// there more often than not by the time the request has gone out.
+const bool waitBeforeFirstReceive = false;
+
 bool isInProgress(int error) { return error == WSAEWOULDBLOCK || error == WSAEINPROGRESS; }
 bool isWouldBlock(int error) { return error == WSAEWOULDBLOCK; }
 bool isInterrupted(int error) { return error == WSAEINTR; }
 
-// Windows reports a connection that failed in select's exception set, not
-// as writable. Later, that set holds a socket with out-of-band data, which
-// no receive takes: it is watched while connecting only.
+// Each wait has an event of its own, chosen for what is awaited and given
+// back after it: under Wine a select() or WSAPoll() is answered late when the
+// processors are busy (several milliseconds, on about one call in ten), a
+// wait for an event is not (docs/performance.md). What already happened when
+// the event is chosen (a connection made or refused, data or the peer's end
+// there) is recorded at once. A connection already made needs no event.
 Readiness waitFor(SocketHandle socket, Awaited awaited, int milliseconds, int& error) {
-    fd_set wanted, failed;
-    FD_ZERO(&wanted);
-    FD_ZERO(&failed);
-    FD_SET(asSocket(socket), &wanted);
-    FD_SET(asSocket(socket), &failed);
-    const bool connecting = awaited == Awaited::connection;
-    const bool writable = awaited != Awaited::receiving;
-    timeval limit{milliseconds / 1000, milliseconds % 1000 * 1000};
-    const int ready = select(0, writable ? nullptr : &wanted, writable ? &wanted : nullptr,
-                             connecting ? &failed : nullptr, milliseconds < 0 ? nullptr : &limit);
-    if (ready == SOCKET_ERROR) {
+    if (awaited == Awaited::connection) {
+        sockaddr_in peer{};
+        int size = sizeof peer;
+        if (getpeername(asSocket(socket), reinterpret_cast<sockaddr*>(&peer), &size) == 0)
+            return Readiness::ready;
+    }
+    const long awaitedEvents = awaited == Awaited::connection ? FD_CONNECT
+                               : awaited == Awaited::sending  ? FD_WRITE | FD_CLOSE
+                                                              : FD_READ | FD_CLOSE;
+    const WSAEVENT event = WSACreateEvent();
+    if (event == WSA_INVALID_EVENT) {
         error = WSAGetLastError();
         return Readiness::waitError;
     }
-    if (ready == 0)
-        return Readiness::timedOut;
-    return connecting && FD_ISSET(asSocket(socket), &failed) ? Readiness::socketError : Readiness::ready;
+    Readiness readiness = Readiness::waitError;
+    if (WSAEventSelect(asSocket(socket), event, awaitedEvents) != 0) {
+        error = WSAGetLastError();
+    } else {
+        const DWORD limit = milliseconds < 0 ? WSA_INFINITE : static_cast<DWORD>(milliseconds);
+        WSANETWORKEVENTS happened{};
+        const DWORD woken = WSAWaitForMultipleEvents(1, &event, FALSE, limit, FALSE);
+        if (woken == WSA_WAIT_TIMEOUT)
+            readiness = Readiness::timedOut;
+        else if (woken != WSA_WAIT_EVENT_0 || WSAEnumNetworkEvents(asSocket(socket), event, &happened) != 0)
+            error = WSAGetLastError();
+        else if ((happened.lNetworkEvents & FD_CONNECT) && happened.iErrorCode[FD_CONNECT_BIT] != 0)
+            readiness = Readiness::socketError;
+        else
+            readiness = Readiness::ready;
+        WSAEventSelect(asSocket(socket), nullptr, 0);  // the socket stays non-blocking
+    }
+    WSACloseEvent(event);
+    return readiness;
 }
 
 int pendingError(SocketHandle socket) {

@@ -107,7 +107,9 @@ int Exchange::run(int& returnCode) {
     return SOAP_OK;
 }
 
-std::string Exchange::report() { return faultReport(proxy_, {password_, request_.encodedPassword}); }
+std::string Exchange::report() {
+    return faultReport(proxy_, {password_, {request_.encodedPassword, Secret::Kind::base64}});
+}
 
 Exchange& Exchange::of(soap* context) { return *static_cast<Exchange*>(context->user); }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 // What the library holds the answer's HTTP head to, beside what the toolkit
-// reads of it: a status line it reads an answer under, and a body framed as
-// HTTP/1.1 frames one (one length, or chunks, never both).
+// reads of it: a status line it reads an answer under, lines as HTTP/1.1
+// writes them, and a body framed as HTTP/1.1 frames one (one length, or
+// chunks, never both), as the head came and not as the toolkit cleaned it.
 
 #include <cstddef>
+
+struct soap;
 
 namespace valdrin {
 
@@ -17,11 +20,48 @@ int statusCode(const char* line);
 // carry the service's faults.
 bool readsAsSoap(int status);
 
+// Whether `line` is the status line of an interim (1xx) answer.
+bool isInterimStatusLine(const char* line);
+
 // Why a head is refused, in the toolkit's terms.
 struct HeadRefusal {
     int error;
     const char* reason;  // the fault string
     const char* detail;  // null for none
+};
+
+// The refusals of an answer that carries attachments (DIME or MIME), which
+// the library never reads.
+extern const HeadRefusal dimeAttachments;
+extern const HeadRefusal mimeAttachments;
+
+// The bytes of an answer's head, taken as they come: no control character
+// but HTAB in a line, and a CR only before its LF. It follows where lines
+// end, so that its owner can tell when the toolkit goes on to the status
+// line of another head.
+class HeadBytes {
+  public:
+    void take(const char* bytes, std::size_t size);
+    // Null while every byte may stand.
+    const HeadRefusal* refusal() const;
+    // Whether the bytes taken so far end with an empty line.
+    bool endWithEmptyLine() const { return lineEmpty_ && lineEnded_; }
+
+  private:
+    bool faulty_ = false;
+    bool afterCr_ = false;
+    bool lineEnded_ = false;
+    bool lineEmpty_ = true;  // of the line being taken, or the last one ended
+};
+
+// One header of the head as the toolkit's HTTP reader hands it to its
+// header callback: the name as it came (all of the line before its first
+// colon) and the value without the white space around it, and without the
+// quotes around it when `quoted`.
+struct FieldLine {
+    const char* name;
+    const char* value;
+    bool quoted;
 };
 
 // The framing headers of one answer's head, taken one by one as they come.
@@ -30,9 +70,9 @@ class BodyFraming {
     // `limit`: the longest body the library would read.
     explicit BodyFraming(std::size_t limit) : limit_(limit) {}
 
-    // Takes the header `name` with `value` (as the toolkit trimmed it):
-    // null when it may stand, else why the answer is refused.
-    const HeadRefusal* take(const char* name, const char* value);
+    // Takes `line` of an answer whose status line is `statusLine`: null when
+    // it may stand, else why the answer is refused.
+    const HeadRefusal* take(const FieldLine& line, const char* statusLine);
 
     bool announcesLength() const { return announced_; }
     std::size_t length() const { return length_; }
@@ -43,5 +83,10 @@ class BodyFraming {
     bool announced_ = false;
     bool chunked_ = false;
 };
+
+// The refusal of `line` when it gives the answer a type that the toolkit
+// would read as attachments, judged as the toolkit judges it (its header
+// attribute reader, which writes to `context`'s tmpbuf): null otherwise.
+const HeadRefusal* attachmentsRefusal(soap& context, const FieldLine& line);
 
 }  // namespace valdrin

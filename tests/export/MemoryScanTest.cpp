@@ -45,12 +45,15 @@ struct Scan {
 // profile functions read the file's text into memory of their own and free
 // it unwiped, out of the library's reach: there only the Base64 form, which
 // the library alone makes, is held to none.
-std::string expectedScan(const std::string& result) {
+std::string expectedScan(const std::string& result, std::size_t alsoSought = 0) {
 #ifdef _WIN32
-    return result + " found=*,0";
+    std::string line = result + " found=*,0";
 #else
-    return result + " found=0,0";
+    std::string line = result + " found=0,0";
 #endif
+    for (std::size_t i = 0; i < alsoSought; ++i)
+        line += ",0";
+    return line;
 }
 
 std::string asScanned(std::string line) {
@@ -77,14 +80,17 @@ const std::string manyKeys = [] {
 }();
 
 // What a fresh host process (`host`) finds after its call, with the library
-// installed beside `settings` (or, given `hostOptions`, as they arrange).
+// installed beside `settings` (or, given `hostOptions`, as they arrange):
+// copies of the password, of its Base64 form, and of each of `alsoSought`.
 Scan scan(const InstalledLibrary& library, const std::string& password, std::vector<std::string> hostOptions = {},
-          const std::string& host = VALDRIN_SECRET_SCAN_HOST) {
+          const std::string& host = VALDRIN_SECRET_SCAN_HOST, const std::vector<std::string>& alsoSought = {}) {
     std::string encoded;
     encodeBase64(password, encoded);
     const auto result = library.directory().path() / "scan.txt";
     for (const std::string& argument : {library.file().string(), result.string(), masked(password), masked(encoded)})
         hostOptions.push_back(argument);
+    for (const std::string& text : alsoSought)
+        hostOptions.push_back(masked(text));
     const ProcessEnd end = runProcess(host, hostOptions, std::chrono::milliseconds(60s));
     if (!end.exited || end.exitCode != 0)
         return {"the scanning host failed (exit " + std::to_string(end.exitCode) + ")"};
@@ -94,13 +100,14 @@ Scan scan(const InstalledLibrary& library, const std::string& password, std::vec
     return {line};
 }
 
-Scan scanAfterCall(const std::string& password, const std::optional<Reply>& reply, const std::string& more = "") {
+Scan scanAfterCall(const std::string& password, const std::optional<Reply>& reply, const std::string& more = "",
+                   const std::vector<std::string>& alsoSought = {}) {
     std::optional<ScriptedPeer> peer;
     if (reply) {
         peer.emplace(3738);
         peer->enqueue(*reply);
     }
-    return scan(InstalledLibrary(settingsWith(password, more)), password);
+    return scan(InstalledLibrary(settingsWith(password, more)), password, {}, VALDRIN_SECRET_SCAN_HOST, alsoSought);
 }
 
 TEST(MemoryScan, NoSecretIsLeftAfterACall) {
@@ -128,6 +135,7 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
         std::optional<Reply> reply;
         const char* result;
         std::string more = {};
+        std::vector<std::string> alsoSought = {};
     };
     const Case cases[] = {
         {"answered, short password", shortPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7"},
@@ -167,10 +175,28 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
          "result=0 returnCode=7"},
         {"a settings file of over 2 KiB", longPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7",
          manyKeys},
+        // The report's own buffers: the forms it masks, and the peer's text
+        // it shows, which holds characters it escapes.
+        {"a fault repeating the encoding without its padding", "Zq7#pW!x9Lr-and-more",
+         answer(httpResponse("500 Internal Server Error",
+                             envelope(soap11Fault("SOAP-ENV:Client", "you sent WnE3I3BXIXg5THItYW5kLW1vcmU then",
+                                                  "<got>you sent WnE3I3BXIXg5THItYW5kLW1vcmU then</got>")))),
+         "result=1 returnCode=4242", "", {"WnE3I3BXIXg5THItYW5kLW1vcmU"}},
+        {"a fault echoing a password its escapes would spell", "C:\\new-passphrase",
+         answer(httpResponse("500 Internal Server Error",
+                             envelope(soap11Fault("SOAP-ENV:Client", "bad C:\new-passphrase here",
+                                                  "<got>bad C:\new-passphrase here</got>")))),
+         "result=1 returnCode=4242"},
+        {"a fault whose text the report shows", longPassword,
+         answer(httpResponse("500 Internal Server Error",
+                             envelope(soap11Fault("SOAP-ENV:Client", "shown-in-the-report \xE2\x80\xAE escaped",
+                                                  "<got>shown-in-the-report \xE2\x80\xAE escaped</got>")))),
+         "result=1 returnCode=4242", "", {"shown-in-the-report"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply, c.more).line), expectedScan(c.result));
+        EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply, c.more, c.alsoSought).line),
+                  expectedScan(c.result, c.alsoSought.size()));
     }
 }
 

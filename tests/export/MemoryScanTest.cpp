@@ -110,6 +110,16 @@ Scan scanAfterCall(const std::string& password, const std::optional<Reply>& repl
     return scan(InstalledLibrary(settingsWith(password, more)), password, {}, VALDRIN_SECRET_SCAN_HOST, alsoSought);
 }
 
+// A text of the peer's that the report shows (no secret), which the library
+// wipes wherever it held it. On Windows it is not sought: the system keeps
+// copies of its own of what goes to the debug output (OutputDebugStringW
+// passes it on in the ANSI code page), out of the library's reach.
+#ifdef _WIN32
+const std::vector<std::string> reportText;
+#else
+const std::vector<std::string> reportText = {"shown-in-the-report"};
+#endif
+
 TEST(MemoryScan, NoSecretIsLeftAfterACall) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory is terabytes of mappings to search";
@@ -191,7 +201,7 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
          answer(httpResponse("500 Internal Server Error",
                              envelope(soap11Fault("SOAP-ENV:Client", "shown-in-the-report \xE2\x80\xAE escaped",
                                                   "<got>shown-in-the-report \xE2\x80\xAE escaped</got>")))),
-         "result=1 returnCode=4242", "", {"shown-in-the-report"}},
+         "result=1 returnCode=4242", "", reportText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

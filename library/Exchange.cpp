@@ -172,7 +172,7 @@ std::size_t Exchange::receive(soap* context, char* buffer, std::size_t size) {
     Exchange& self = of(context);
     if (self.received_ > maxAnswerBytes || self.delivered_ >= self.answerEnd_)
         return 0;
-    if (self.headRead_ && !self.headEnded_ && !self.interimHeadMayEnd(*context))
+    if (self.headRead_ && !self.headEnded_ && !self.interimStatusLineHolds(*context))
         return 0;
     if (self.pendingBegin_ == self.pendingEnd_ && !self.receivePending(*context))
         return 0;
@@ -207,8 +207,8 @@ bool Exchange::receivePending(soap& context) {
 
 // The toolkit reads on after an empty line in the head only to pass over an
 // interim answer: that answer's status line, still in msgbuf, is held to
-// what any status line is.
-bool Exchange::interimHeadMayEnd(soap& context) {
+// what any status line is. False, with the refusal noted, when it fails.
+bool Exchange::interimStatusLineHolds(soap& context) {
     if (!headBytes_.endWithEmptyLine() || isInterimStatusLine(context.msgbuf))
         return true;
     interimRefusal_ = {SOAP_HTTP_ERROR, "HTTP Error", soap_strdup(&context, context.msgbuf)};

@@ -79,7 +79,7 @@ class Exchange {
                                       const char* description, soap_mime_encoding encoding);
     int flushGathered(soap& context);
     bool receivePending(soap& context);
-    bool interimHeadMayEnd(soap& context);
+    bool interimStatusLineHolds(soap& context);
     int refuseHead(soap& context, const HeadRefusal& refusal);
     void frameBody(soap& context, int status);
     int awaitAnswerEnd(soap& context);

@@ -2,6 +2,7 @@
 
 #include "stdsoap2.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace valdrin {
@@ -31,6 +32,31 @@ bool readLength(const char* text, std::size_t limit, std::size_t& length) {
     return *text == '\0';
 }
 
+bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// A bit at the top of each byte of `word` that is a control character
+// (below 0x20, or 0x7F); exact for each byte, no carry crossing between them.
+std::uint64_t controlBytes(std::uint64_t word) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu, highs = 0x8080808080808080u;
+    const std::uint64_t below20 = ~(((word & low7) + 0x6060606060606060u) | word) & highs;
+    const std::uint64_t del = word ^ low7;  // 0 where the byte is 0x7F
+    return (below20 | (~(((del & low7) + low7) | del) & highs));
+}
+
+// The first control character of `bytes` from `at` on, eight bytes at a
+// time; `size` when there is none.
+std::size_t nextControl(const unsigned char* bytes, std::size_t at, std::size_t size) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte of a word is its lowest");
+    for (std::uint64_t word; size - at >= sizeof word; at += sizeof word) {
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (const std::uint64_t controls = controlBytes(word))
+            return at + static_cast<std::size_t>(__builtin_ctzll(controls)) / 8;
+    }
+    while (at < size && !isControl(bytes[at]))
+        ++at;
+    return at;
+}
+
 }  // namespace
 
 const HeadRefusal dimeAttachments{SOAP_DIME_ERROR, "Attachments are not accepted",
@@ -55,32 +81,59 @@ bool isInterimStatusLine(const char* line) {
     return status >= 100 && status <= 199;
 }
 
-void HeadBytes::take(const char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (lineEnded_) {
-            lineEnded_ = false;
-            lineEmpty_ = true;
+std::size_t HeadBytes::take(const char* text, std::size_t size) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text);
+    // The state in locals while the bytes are read: they may alias it.
+    bool faulty = faulty_, afterCr = afterCr_, lineEnded = lineEnded_, lineEmpty = lineEmpty_;
+    std::size_t at = 0;
+    while (at < size) {
+        const std::size_t control = nextControl(bytes, at, size);
+        if (lineEnded) {  // a line begins
+            lineEnded = false;
+            lineEmpty = true;
         }
-        if (afterCr_ && byte != '\n')
-            faulty_ = true;
-        afterCr_ = byte == '\r';
-        if (byte == '\n')
-            lineEnded_ = true;
-        else if (byte != '\r')
-            lineEmpty_ = false;
-        if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F)
-            faulty_ = true;
+        if (control > at) {
+            faulty = faulty || afterCr;
+            afterCr = false;
+            lineEmpty = false;
+        }
+        if (control == size) {
+            at = size;
+            break;
+        }
+        const unsigned char byte = bytes[control];
+        faulty = faulty || (afterCr && byte != '\n');
+        afterCr = false;
+        at = control + 1;
+        if (byte == '\r') {
+            if (at < size && bytes[at] == '\n') {  // and its LF, as most lines end
+                ++at;
+                lineEnded = true;
+            } else {
+                afterCr = true;
+            }
+        } else if (byte == '\n') {
+            lineEnded = true;
+        } else {
+            faulty = faulty || byte != '\t';
+            lineEmpty = false;
+        }
+        if (lineEnded && lineEmpty)
+            break;  // the head is whole: what follows is another's, or the body
     }
+    faulty_ = faulty;
+    afterCr_ = afterCr;
+    lineEnded_ = lineEnded;
+    lineEmpty_ = lineEmpty;
+    return at;
 }
 
 const HeadRefusal* HeadBytes::refusal() const { return faulty_ ? &controlInHead : nullptr; }
 
-// Names are matched as the toolkit matches them.
 const HeadRefusal* BodyFraming::take(const FieldLine& line, const char* statusLine) {
-    if (std::strpbrk(line.name, " \t"))
+    if (line.spacedName)
         return &spaceInName;
-    if (!soap_tag_cmp(line.name, "Content-Length")) {
+    if (isHeader(line.name, "Content-Length")) {
         std::size_t length;
         if (line.quoted || !readLength(line.value, limit_, length))
             return &invalidLength;
@@ -92,7 +145,7 @@ const HeadRefusal* BodyFraming::take(const FieldLine& line, const char* statusLi
             return &tooLong;
         announced_ = true;
         length_ = length;
-    } else if (!soap_tag_cmp(line.name, "Transfer-Encoding")) {
+    } else if (isHeader(line.name, "Transfer-Encoding")) {
         if (std::strncmp(statusLine, "HTTP/1.0", 8) == 0)
             return &codingInHttp10;
         if (chunked_)
@@ -103,17 +156,6 @@ const HeadRefusal* BodyFraming::take(const FieldLine& line, const char* statusLi
             return &twoFramings;
         chunked_ = true;
     }
-    return nullptr;
-}
-
-const HeadRefusal* attachmentsRefusal(soap& context, const FieldLine& line) {
-    if (soap_tag_cmp(line.name, "Content-Type"))
-        return nullptr;
-    if (soap_http_header_attribute(&context, line.value, "application/dime"))
-        return &dimeAttachments;
-    if (soap_http_header_attribute(&context, line.value, "multipart/related") ||
-        soap_http_header_attribute(&context, line.value, "multipart/form-data"))
-        return &mimeAttachments;
     return nullptr;
 }
 

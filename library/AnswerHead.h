@@ -5,9 +5,9 @@
 // writes them, and a body framed as HTTP/1.1 frames one (one length, or
 // chunks, never both), as the head came and not as the toolkit cleaned it.
 
-#include <cstddef>
+#include "stdsoap2.h"
 
-struct soap;
+#include <cstddef>
 
 namespace valdrin {
 
@@ -37,11 +37,13 @@ extern const HeadRefusal mimeAttachments;
 
 // The bytes of an answer's head, taken as they come: no control character
 // but HTAB in a line, and a CR only before its LF. It follows where lines
-// end, so that its owner can tell when the toolkit goes on to the status
-// line of another head.
+// end, so that its owner can hand the toolkit one head at a time and tell
+// when the toolkit goes on to the status line of another.
 class HeadBytes {
   public:
-    void take(const char* bytes, std::size_t size);
+    // Takes `text` up to the end of the head it is of: returns how many bytes,
+    // through the LF of the empty line that ends it, or all `size`.
+    std::size_t take(const char* text, std::size_t size);
     // Null while every byte may stand.
     const HeadRefusal* refusal() const;
     // Whether the bytes taken so far end with an empty line.
@@ -57,12 +59,22 @@ class HeadBytes {
 // One header of the head as the toolkit's HTTP reader hands it to its
 // header callback: the name as it came (all of the line before its first
 // colon) and the value without the white space around it, and without the
-// quotes around it when `quoted`.
+// quotes around it when `quoted`; `spacedName` when white space ended the
+// name, before its colon.
 struct FieldLine {
     const char* name;
     const char* value;
     bool quoted;
+    bool spacedName;
 };
+
+// Whether the header `name` is `field`, matched as the toolkit matches
+// header names (soap_tag_cmp: letter case aside, a "-" in `field` stands for
+// any character). `field` begins with a letter, which is looked at first:
+// most names differ there.
+inline bool isHeader(const char* name, const char* field) {
+    return (*name | 0x20) == (*field | 0x20) && !soap_tag_cmp(name, field);
+}
 
 // The framing headers of one answer's head, taken one by one as they come.
 class BodyFraming {
@@ -84,9 +96,11 @@ class BodyFraming {
     bool chunked_ = false;
 };
 
-// The refusal of `line` when it gives the answer a type that the toolkit
-// would read as attachments, judged as the toolkit judges it (its header
-// attribute reader, which writes to `context`'s tmpbuf): null otherwise.
-const HeadRefusal* attachmentsRefusal(soap& context, const FieldLine& line);
+// The refusal of an answer whose head makes the toolkit read it as
+// attachments, by the input mode `imode` its header reader set (DIME or
+// MIME): null otherwise.
+inline const HeadRefusal* attachmentsRefusal(soap_mode imode) {
+    return imode & SOAP_ENC_DIME ? &dimeAttachments : imode & SOAP_ENC_MIME ? &mimeAttachments : nullptr;
+}
 
 }  // namespace valdrin

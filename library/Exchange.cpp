@@ -162,12 +162,13 @@ int Exchange::flushGathered(soap& context) {
     return size ? connection_->send(context, gathered_, size) : SOAP_OK;
 }
 
-// The answer reaches the toolkit a line at most at a time, so that where
-// the toolkit stops reading (after a head, after the last chunk) nothing of
-// what follows is in its buffer yet. It ends at the byte that makes it
-// longer than the limit, as if the peer had closed the connection there,
-// with the reason recorded; and where its head says it does: what the peer
-// sends after that is none of it.
+// The answer reaches the toolkit a head at most at a time, and chunked
+// bodies a line at most at a time, so that where the toolkit stops reading
+// (after a head, after the last chunk) nothing of what follows is in its
+// buffer yet. It ends at the byte that makes it longer than the limit, as
+// if the peer had closed the connection there, with the reason recorded;
+// and where its head says it does: what the peer sends after that is none
+// of it.
 std::size_t Exchange::receive(soap* context, char* buffer, std::size_t size) {
     Exchange& self = of(context);
     if (self.received_ > maxAnswerBytes || self.delivered_ >= self.answerEnd_)
@@ -178,10 +179,12 @@ std::size_t Exchange::receive(soap* context, char* buffer, std::size_t size) {
         return 0;
     const char* bytes = self.pending_ + self.pendingBegin_;
     size = std::min({size, self.pendingEnd_ - self.pendingBegin_, self.answerEnd_ - self.delivered_});
-    if (const void* lineEnd = std::memchr(bytes, '\n', size))
-        size = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - bytes) + 1;
-    if (!self.headEnded_)
-        self.headBytes_.take(bytes, size);
+    if (!self.headEnded_) {
+        size = self.headBytes_.take(bytes, size);
+    } else if ((context->mode & SOAP_IO) == SOAP_IO_CHUNK) {
+        if (const void* lineEnd = std::memchr(bytes, '\n', size))
+            size = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - bytes) + 1;
+    }
     std::memcpy(buffer, bytes, size);
     self.pendingBegin_ += size;
     self.delivered_ += size;
@@ -251,7 +254,7 @@ int Exchange::awaitAnswerEnd(soap& context) {
     if ((context.mode & SOAP_IO) == SOAP_IO_CHUNK) {
         whole = lastChunkRead_ && readTrailer(context);
     } else {
-        while (receive(&context, context.buf, sizeof context.buf) > 0)
+        while (delivered_ < answerEnd_ && receive(&context, context.buf, sizeof context.buf) > 0)
             continue;
         if (context.error)
             return context.error;  // too long
@@ -321,20 +324,27 @@ int Exchange::parseHead(soap* context) {
 // The headers of an interim (100) answer are none of the answer's; an
 // authentication challenge the library never answers is not read. The
 // toolkit's reader hands a header over in the line it read it into: the
-// colon ended the name, and the value begins after it and after the white
-// space and the quote it skipped, so a quote just before the value is one
-// it took off.
+// colon it found first, now the name's end, and after it the white space
+// (bytes up to a space) and the quote it skipped before the value. So the
+// line as it came is seen there: a quote just before the value is one it
+// took off, and the byte before the colon ends the name.
 int Exchange::parseHeader(soap* context, const char* name, const char* value) {
     Exchange& self = of(context);
     if (context->status == 100)
         return SOAP_OK;
-    const FieldLine line{name, value, value[-1] == '"'};
-    if ((self.headRefusal_ = self.framing_.take(line, context->msgbuf)) ||
-        (self.headRefusal_ = attachmentsRefusal(*context, line)))
+    const char* colon = value - 1;
+    while (*colon)
+        --colon;
+    const FieldLine line{name, value, value[-1] == '"', colon > name && (colon[-1] == ' ' || colon[-1] == '\t')};
+    if ((self.headRefusal_ = self.framing_.take(line, context->msgbuf)))
         return self.headRefusal_->error;
-    if (!soap_tag_cmp(name, "WWW-Authenticate") || !soap_tag_cmp(name, "Proxy-Authenticate"))
+    if (isHeader(name, "WWW-Authenticate") || isHeader(name, "Proxy-Authenticate"))
         return SOAP_OK;
-    return self.defaultParseHeader_(context, name, value);
+    const int error = self.defaultParseHeader_(context, name, value);
+    // A type it reads as attachments: refused before it reads any part.
+    if ((self.headRefusal_ = attachmentsRefusal(context->imode)))
+        return self.headRefusal_->error;
+    return error;
 }
 
 // A refusal of the head itself: no status of the toolkit's stands, so that

@@ -94,12 +94,15 @@ class Exchange {
     SocketConnection socket_;
     Connection* connection_ = &socket_;
     // The request, gathered as the toolkit hands it over (its HTTP head, then
-    // its body), to go out in one write.
-    char gathered_[SOAP_BUFLEN];
+    // its body), to go out in one write; then, as the request has gone out
+    // whole before the answer comes, what came off the connection and is
+    // not yet handed to the toolkit, which gets it a head or a line at most
+    // at a time.
+    union {
+        char gathered_[SOAP_BUFLEN];
+        char pending_[SOAP_BUFLEN];
+    };
     std::size_t gatheredBytes_ = 0;
-    // What came off the connection and is not yet handed to the toolkit,
-    // which gets it a line at most at a time.
-    char pending_[SOAP_BUFLEN];
     std::size_t pendingBegin_ = 0;
     std::size_t pendingEnd_ = 0;
     std::size_t received_ = 0;   // off the connection

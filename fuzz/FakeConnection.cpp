@@ -19,8 +19,8 @@ constexpr SOAP_SOCKET fakeSocket = 0x7FFFFFF0;
 
 }  // namespace
 
-FakeConnection::FakeConnection(const std::uint8_t* answer, std::size_t size, std::size_t readSize)
-    : answer_(answer), size_(size), readSize_(readSize ? readSize : 1) {}
+FakeConnection::FakeConnection(const std::uint8_t* answer, std::size_t size, std::size_t readSize, bool endsInTimeout)
+    : answer_(answer), size_(size), readSize_(readSize ? readSize : 1), endsInTimeout_(endsInTimeout) {}
 
 SOAP_SOCKET FakeConnection::open(soap&, const char*, int) {
     if (open_)
@@ -36,14 +36,20 @@ int FakeConnection::send(soap&, const char*, std::size_t) {
     return SOAP_OK;
 }
 
-std::size_t FakeConnection::receive(soap&, char* buffer, std::size_t size) {
+std::ptrdiff_t FakeConnection::receive(soap& context, char* buffer, std::size_t size) {
     if (!open_)
         fail("receive without a connection");
+    context.errnum = 0;
     const std::size_t count = std::min({size, readSize_, size_ - position_});
-    if (count)
+    if (count) {
         std::memcpy(buffer, answer_ + position_, count);
-    position_ += count;
-    return count;  // 0: the peer has closed
+        position_ += count;
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    if (!endsInTimeout_)
+        return 0;  // the peer has closed
+    timedOut_ = true;
+    return -1;
 }
 
 void FakeConnection::close(soap& context) {

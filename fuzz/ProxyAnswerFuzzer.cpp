@@ -2,8 +2,8 @@
 // to one sessionclose call made as the library makes it, over a connection
 // without a socket; an input that starts with a NUL names the password
 // first. Memory errors, leaks and undefined behaviour are the sanitizers' to
-// find; the connection checks its own use, and the report its promises, and
-// both abort when broken.
+// find; the connection checks its own use, the report its promises, and a
+// call whose answer ended in a time-out must fail: each aborts when broken.
 
 #include "Exchange.h"
 #include "FakeConnection.h"
@@ -41,15 +41,22 @@ void readAll(const char* text) {
         sink = sink + std::strlen(text);
 }
 
-// The peer's packets come in sizes that vary from input to input, so that the
-// toolkit's buffer refills fall everywhere; whole answers at once are the most
-// common. Chosen from the input itself so that a saved input replays exactly.
-std::size_t readSizeFor(const std::uint8_t* data, std::size_t size) {
+// How the peer sends, chosen from the input itself so that a saved input
+// replays exactly: its packets come in sizes that vary from input to input,
+// so that the toolkit's buffer refills fall everywhere (whole answers at
+// once are the most common), and one answer in four ends in silence until
+// the wait runs out instead of the peer's close.
+struct Delivery {
+    std::size_t readSize;
+    bool endsInTimeout;
+};
+
+Delivery deliveryFor(const std::uint8_t* data, std::size_t size) {
     static constexpr std::size_t sizes[] = {65536, 65536, 1, 2, 7, 64, 1000, 4096};
     std::uint32_t hash = 2166136261u;  // FNV-1a
     for (std::size_t i = 0; i < size; ++i)
         hash = (hash ^ data[i]) * 16777619u;
-    return sizes[hash % (sizeof sizes / sizeof sizes[0])];
+    return {sizes[hash % (sizeof sizes / sizeof sizes[0])], (hash >> 8) % 4 == 0};
 }
 
 // The password and the answer an input stands for: "\0PASSWORD\0ANSWER"
@@ -72,10 +79,11 @@ Input split(const std::uint8_t* data, std::size_t size) {
 }
 
 // The forms of the password the report is held to: all of the default's
-// (no text of the toolkit's holds them), of another those beyond ASCII.
+// (no text of the toolkit's holds them), of another those that no text of
+// the toolkit's can hold.
 std::vector<std::string> watchedForms(const std::string& password) {
     std::vector<std::string> forms = valdrin::fuzz::formsOf(password);
-    return password == defaultPassword ? forms : valdrin::fuzz::beyondAsciiForms(std::move(forms));
+    return password == defaultPassword ? forms : valdrin::fuzz::formsNoToolkitTextHolds(std::move(forms));
 }
 
 // The call as the export makes it, over the fake connection.
@@ -87,6 +95,10 @@ void closeSession(valdrin::fuzz::FakeConnection& connection, const std::string& 
 
     int returnCode = 0;
     if (exchange->run(returnCode) == SOAP_OK) {
+        if (connection.timedOut()) {
+            std::fprintf(stderr, "a call whose answer ended in a time-out succeeded\n");
+            std::abort();
+        }
         sink = static_cast<std::size_t>(returnCode);
         return;
     }
@@ -121,7 +133,8 @@ extern "C" const char* __asan_default_options() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Input input = split(data, size);
-    valdrin::fuzz::FakeConnection connection(input.answer, input.size, readSizeFor(data, size));
+    const Delivery delivery = deliveryFor(data, size);
+    valdrin::fuzz::FakeConnection connection(input.answer, input.size, delivery.readSize, delivery.endsInTimeout);
     closeSession(connection, input.password);
     // The request is always sent, so exactly one connection was made, and the
     // exchange's teardown at the latest must have closed it.

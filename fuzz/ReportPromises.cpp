@@ -8,8 +8,8 @@
 namespace valdrin::fuzz {
 namespace {
 
-bool beyondAscii(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+bool noToolkitTextHolds(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\\'; });
 }
 
 // The report's fields, split where its fixed text is: the code and subcode
@@ -53,16 +53,22 @@ std::vector<std::string> formsOf(std::string_view secret) {
         lowBytes += static_cast<char>(character.code & 0xFF);
         at += character.size;
     }
-    std::string encoded;
+    std::string encoded, unpadded, urlSafe, urlSafeUnpadded;
     encodeBase64(secret, encoded);
-    for (std::string* form : {&latin1, &lowBytes, &encoded})
-        if (std::find(forms.begin(), forms.end(), *form) == forms.end())
+    unpadded = encoded.substr(0, encoded.find('='));
+    urlSafe = encoded;
+    std::replace(urlSafe.begin(), urlSafe.end(), '+', '-');
+    std::replace(urlSafe.begin(), urlSafe.end(), '/', '_');
+    urlSafeUnpadded = urlSafe.substr(0, urlSafe.find('='));
+    for (std::string* form : {&latin1, &lowBytes, &encoded, &unpadded, &urlSafe, &urlSafeUnpadded})
+        if (!form->empty() && std::find(forms.begin(), forms.end(), *form) == forms.end())
             forms.push_back(std::move(*form));
     return forms;
 }
 
-std::vector<std::string> beyondAsciiForms(std::vector<std::string> forms) {
-    forms.erase(std::remove_if(forms.begin(), forms.end(), [](const std::string& form) { return !beyondAscii(form); }),
+std::vector<std::string> formsNoToolkitTextHolds(std::vector<std::string> forms) {
+    forms.erase(std::remove_if(forms.begin(), forms.end(),
+                               [](const std::string& form) { return !noToolkitTextHolds(form); }),
                 forms.end());
     return forms;
 }

@@ -19,9 +19,10 @@ class Connection {
     // Sends all `size` bytes: SOAP_OK, or SOAP_EOF with the context's
     // errnum set (0 when a limit ran out).
     virtual int send(soap& context, const char* data, std::size_t size) = 0;
-    // Receives at most `size` bytes into `buffer`: how many, or 0 at the
-    // end of the answer, on failure (errnum) or when a limit ran out.
-    virtual std::size_t receive(soap& context, char* buffer, std::size_t size) = 0;
+    // Receives at most `size` bytes into `buffer`: how many; 0 when the peer
+    // has closed the connection; -1 on failure (errnum) or when a limit ran
+    // out (errnum 0).
+    virtual std::ptrdiff_t receive(soap& context, char* buffer, std::size_t size) = 0;
     // Ends the connection, if one is open.
     virtual void close(soap& context) = 0;
 

@@ -2,7 +2,8 @@
 // callbacks in place of its transport and of parts of its HTTP reading.
 // What goes out is the toolkit's request, gathered and sent whole; what comes
 // in is counted, cut at maxAnswerBytes and at the end its head announces,
-// and an answer that is not HTTP, or holds no response, fails.
+// and an answer that is not HTTP, holds no response, or ends before its
+// framing says it does, fails.
 
 #include "Exchange.h"
 
@@ -23,7 +24,10 @@ namespace valdrin {
 static_assert(SOAP_MAXALLOCSIZE == 2 * maxAnswerBytes, "the runtime's allocation cap follows the answer limit");
 
 Exchange::Exchange(const Settings& settings) {
-    if (!allocations_.attach(proxy_))
+    // The proxy's construction makes the working copy of its namespace
+    // table before the record can be attached: a missing copy is that
+    // allocation failed.
+    if (!allocations_.attach(proxy_) || !proxy_.local_namespaces)
         throw std::bad_alloc();
     try {
         request_.userName = settings.user;
@@ -41,6 +45,7 @@ Exchange::Exchange(const Settings& settings) {
     proxy_.fsend = send;
     proxy_.fpreparefinalsend = sendGathered;
     proxy_.frecv = receive;
+    proxy_.fpreparerecv = noteBodyPiece;
     proxy_.fclose = close;
     proxy_.fclosesocket = closeSocket;
     proxy_.fpreparefinalrecv = noteAnswerEnded;
@@ -54,7 +59,7 @@ Exchange::Exchange(const Settings& settings) {
 
 Exchange::~Exchange() {
     wipe(password_);
-    wipeMemory(gathered_, gatheredMost_);
+    wipeMemory(gathered_, bufferMost_);
     // Before the members go: the toolkit's teardown must find nothing left
     // to close in them.
     close(&proxy_);
@@ -71,9 +76,13 @@ void Exchange::operator delete(void* block, std::size_t size) {
 
 int Exchange::run(int& returnCode) {
     gatheredBytes_ = 0;
-    received_ = 0;
-    answerEnded_ = false;
-    headRead_ = false;
+    pendingBegin_ = pendingEnd_ = 0;
+    received_ = delivered_ = 0;
+    receiveFailed_ = lastChunkRead_ = answerEnded_ = false;
+    headRead_ = headEnded_ = false;
+    headBytes_ = HeadBytes();
+    status_ = 0;
+    statusLine_ = nullptr;
     answerEnd_ = SIZE_MAX;
     // The request is serialized once, into the context's memory, and its
     // length taken from there; send() gathers it while this mode holds.
@@ -105,11 +114,19 @@ int Exchange::run(int& returnCode) {
         soap_closesock(&proxy_);
         return proxy_.error = SOAP_NO_TAG;
     }
+    if (status_ == 400 || status_ == 500) {
+        // These carry the service's faults: a response under one answers
+        // nothing.
+        setReceiverError(proxy_, "HTTP Error", statusLine_, status_);
+        return lackedMemory() ? proxy_.error = SOAP_EOM : proxy_.error;
+    }
     returnCode = response_.returnCode;
     return SOAP_OK;
 }
 
-std::string Exchange::report() { return faultReport(proxy_, {password_, request_.encodedPassword}); }
+std::string Exchange::report() {
+    return faultReport(proxy_, {password_, {request_.encodedPassword, Secret::Kind::base64}});
+}
 
 Exchange& Exchange::of(soap* context) { return *static_cast<Exchange*>(context->user); }
 
@@ -130,7 +147,7 @@ int Exchange::send(soap* context, const char* data, std::size_t size) {
     if ((context->omode & SOAP_IO) == SOAP_IO_STORE && size <= sizeof self.gathered_ - self.gatheredBytes_) {
         std::memcpy(self.gathered_ + self.gatheredBytes_, data, size);
         self.gatheredBytes_ += size;
-        self.gatheredMost_ = std::max(self.gatheredMost_, self.gatheredBytes_);
+        self.bufferMost_ = std::max(self.bufferMost_, self.gatheredBytes_);
         return SOAP_OK;
     }
     if (const int error = self.flushGathered(*context))
@@ -148,21 +165,70 @@ int Exchange::flushGathered(soap& context) {
     return size ? connection_->send(context, gathered_, size) : SOAP_OK;
 }
 
-// An answer longer than the limit ends at the byte that makes it so, as if
-// the peer had closed the connection there, with the reason recorded.
-// It also ends where its head says it does: what the peer sends after that
-// is none of it.
+// The answer reaches the toolkit a head at most at a time, and chunked
+// bodies a line at most at a time, so that where the toolkit stops reading
+// (after a head, after the last chunk) nothing of what follows is in its
+// buffer yet. It ends at the byte that makes it longer than the limit, as
+// if the peer had closed the connection there, with the reason recorded;
+// and where its head says it does: what the peer sends after that is none
+// of it.
 std::size_t Exchange::receive(soap* context, char* buffer, std::size_t size) {
     Exchange& self = of(context);
-    if (self.received_ > maxAnswerBytes || self.received_ >= self.answerEnd_)
+    if (self.received_ > maxAnswerBytes || self.delivered_ >= self.answerEnd_)
         return 0;
-    size = std::min(size, self.answerEnd_ - self.received_);
-    const std::size_t received = self.connection_->receive(*context, buffer, size);
-    self.received_ += received;
-    if (self.received_ <= maxAnswerBytes)
-        return received;
-    setReceiverError(*context, "Answer too long", nullptr, SOAP_LENGTH);
-    return 0;
+    if (self.headRead_ && !self.headEnded_ && !self.interimStatusLineHolds(*context))
+        return 0;
+    if (self.pendingBegin_ == self.pendingEnd_ && !self.receivePending(*context))
+        return 0;
+    const char* bytes = self.pending_ + self.pendingBegin_;
+    size = std::min({size, self.pendingEnd_ - self.pendingBegin_, self.answerEnd_ - self.delivered_});
+    if (!self.headEnded_) {
+        size = self.headBytes_.take(bytes, size);
+    } else if ((context->mode & SOAP_IO) == SOAP_IO_CHUNK) {
+        if (const void* lineEnd = std::memchr(bytes, '\n', size))
+            size = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - bytes) + 1;
+    }
+    std::memcpy(buffer, bytes, size);
+    self.pendingBegin_ += size;
+    self.delivered_ += size;
+    return size;
+}
+
+bool Exchange::receivePending(soap& context) {
+    pendingBegin_ = pendingEnd_ = 0;
+    const std::ptrdiff_t received =
+        connection_->receive(context, pending_, std::min(sizeof pending_, answerEnd_ - delivered_));
+    if (received <= 0) {
+        receiveFailed_ = receiveFailed_ || received < 0;
+        return false;
+    }
+    bufferMost_ = std::max(bufferMost_, static_cast<std::size_t>(received));
+    received_ += static_cast<std::size_t>(received);
+    if (received_ > maxAnswerBytes) {
+        setReceiverError(context, "Answer too long", nullptr, SOAP_LENGTH);
+        return false;
+    }
+    pendingEnd_ = static_cast<std::size_t>(received);
+    return true;
+}
+
+// The toolkit reads on after an empty line in the head only to pass over an
+// interim answer: that answer's status line, still in msgbuf, is held to
+// what any status line is. False, with the refusal noted, when it fails.
+bool Exchange::interimStatusLineHolds(soap& context) {
+    if (!headBytes_.endWithEmptyLine() || isInterimStatusLine(context.msgbuf))
+        return true;
+    interimRefusal_ = {SOAP_HTTP_ERROR, "HTTP Error", soap_strdup(&context, context.msgbuf)};
+    headRefusal_ = &interimRefusal_;
+    return false;
+}
+
+// In chunked mode the toolkit hands over an empty piece of the body only
+// once it has read the last chunk (in other modes, at the peer's close).
+int Exchange::noteBodyPiece(soap* context, const char*, std::size_t size) {
+    if (size == 0 && (context->mode & SOAP_IO) == SOAP_IO_CHUNK)
+        of(context).lastChunkRead_ = true;
+    return SOAP_OK;
 }
 
 int Exchange::close(soap* context) {
@@ -175,9 +241,50 @@ int Exchange::closeSocket(soap* context, SOAP_SOCKET) { return close(context); }
 // The runtime stores what this returns as its error: one already pending
 // (a status it is still to report) must stand.
 int Exchange::noteAnswerEnded(soap* context) {
-    if (context->error == SOAP_OK)
-        of(context).answerEnded_ = true;
+    Exchange& self = of(context);
+    if (context->error == SOAP_OK && (context->error = self.awaitAnswerEnd(*context)) == SOAP_OK)
+        self.answerEnded_ = true;
     return context->error;
+}
+
+// Whether the answer came whole, as its framing tells where it ends: at its
+// last chunk and the end of the trailer after it; after all the bytes its
+// length announces; or else at the peer's close, however much of the body
+// the toolkit took for all of it. An answer cut short fails as the toolkit
+// fails one that ends before its body, by its status; one whose wait ran
+// out, as a time-out, which never ends in success.
+int Exchange::awaitAnswerEnd(soap& context) {
+    bool whole;
+    if ((context.mode & SOAP_IO) == SOAP_IO_CHUNK) {
+        whole = lastChunkRead_ && readTrailer(context);
+    } else {
+        while (delivered_ < answerEnd_ && receive(&context, context.buf, sizeof context.buf) > 0)
+            continue;
+        if (context.error)
+            return context.error;  // too long
+        whole = !framing_.announcesLength() || delivered_ >= answerEnd_;
+    }
+    if (receiveFailed_)
+        return SOAP_EOF;
+    if (whole)
+        return SOAP_OK;
+    return status_ ? status_ : SOAP_EOF;
+}
+
+// The trailer section after the last chunk, to its empty line, which the
+// toolkit's chunk reader leaves unread: read with the toolkit's line
+// reader, as plain input (none of it is in its buffer yet: see receive).
+bool Exchange::readTrailer(soap& context) {
+    context.mode = (context.mode & ~SOAP_IO) | SOAP_IO_BUFFER;
+    context.ahead = 0;
+    context.bufidx = context.buflen = 0;
+    do {
+        if (soap_getline(&context, context.tmpbuf, sizeof context.tmpbuf)) {
+            context.error = SOAP_OK;
+            return false;
+        }
+    } while (context.tmpbuf[0]);
+    return true;
 }
 
 // The toolkit reads the head (the status line into msgbuf, each header
@@ -189,8 +296,11 @@ int Exchange::parseHead(soap* context) {
     self.framing_ = BodyFraming(maxAnswerBytes);
     self.headRefusal_ = nullptr;
     const int error = self.defaultParse_(context);
+    self.headEnded_ = true;
     if (self.headRefusal_)
         return self.refuseHead(*context, *self.headRefusal_);
+    if (const HeadRefusal* refusal = self.headBytes_.refusal())
+        return self.refuseHead(*context, *refusal);
     // The toolkit's own error, before a status line was whole: the answer
     // ended, or its first line is too long.
     if (context->status == 0 && (error == SOAP_EOF || error == 414))
@@ -206,6 +316,9 @@ int Exchange::parseHead(soap* context) {
         }
         return self.refuseHead(*context, {status, "HTTP Error", context->msgbuf});
     }
+    self.status_ = status;
+    if (status == 400 || status == 500)
+        self.statusLine_ = soap_strdup(context, context->msgbuf);
     // Any error now is the toolkit's own in a header (a line too long, a
     // content coding it lacks), which it reports under the status.
     self.frameBody(*context, status);
@@ -216,12 +329,17 @@ int Exchange::parseHead(soap* context) {
 // authentication challenge the library never answers is not read.
 int Exchange::parseHeader(soap* context, const char* name, const char* value) {
     Exchange& self = of(context);
-    if (context->status == 100 || !soap_tag_cmp(name, "WWW-Authenticate") ||
-        !soap_tag_cmp(name, "Proxy-Authenticate"))
+    if (context->status == 100)
         return SOAP_OK;
-    if ((self.headRefusal_ = self.framing_.take(name, value)))
+    if ((self.headRefusal_ = self.framing_.take(fieldLine(name, value), context->msgbuf)))
         return self.headRefusal_->error;
-    return self.defaultParseHeader_(context, name, value);
+    if (isHeader(name, "WWW-Authenticate") || isHeader(name, "Proxy-Authenticate"))
+        return SOAP_OK;
+    const int error = self.defaultParseHeader_(context, name, value);
+    // A type it reads as attachments: refused before it reads any part.
+    if ((self.headRefusal_ = attachmentsRefusal(context->imode)))
+        return self.headRefusal_->error;
+    return error;
 }
 
 // A refusal of the head itself: no status of the toolkit's stands, so that
@@ -246,23 +364,22 @@ void Exchange::frameBody(soap& context, int status) {
         return;
     }
     const std::size_t unread = context.buflen - context.bufidx;
-    answerEnd_ = received_ - unread + length;
+    answerEnd_ = delivered_ - unread + length;
     if (unread > length)
         context.buflen = context.bufidx + length;
 }
 
-// The library reads no attachments: an answer that carries one fails when
-// the toolkit meets it, before anything is stored for it.
+// The library reads no attachments: an answer whose head announces them is
+// refused there; one that carries them anyway fails when the toolkit meets
+// them, before anything is stored for them.
 void* Exchange::refuseDimeAttachment(soap* context, const char*, const char*, const char*) {
-    setReceiverError(*context, "Attachments are not accepted", "the answer carries a DIME attachment",
-                     SOAP_DIME_ERROR);
+    setReceiverError(*context, dimeAttachments.reason, dimeAttachments.detail, dimeAttachments.error);
     return nullptr;
 }
 
 void* Exchange::refuseMimeAttachment(soap* context, void*, const char*, const char*, const char*,
                                      soap_mime_encoding) {
-    setReceiverError(*context, "Attachments are not accepted", "the answer carries a MIME attachment",
-                     SOAP_MIME_ERROR);
+    setReceiverError(*context, mimeAttachments.reason, mimeAttachments.detail, mimeAttachments.error);
     return nullptr;
 }
 

@@ -69,6 +69,7 @@ class Exchange {
     static int send(soap* context, const char* data, std::size_t size);
     static int sendGathered(soap* context);
     static std::size_t receive(soap* context, char* buffer, std::size_t size);
+    static int noteBodyPiece(soap* context, const char* piece, std::size_t size);
     static int close(soap* context);
     static int closeSocket(soap* context, SOAP_SOCKET socket);
     static int noteAnswerEnded(soap* context);
@@ -78,8 +79,12 @@ class Exchange {
     static void* refuseMimeAttachment(soap* context, void* handle, const char* id, const char* type,
                                       const char* description, soap_mime_encoding encoding);
     int flushGathered(soap& context);
+    bool receivePending(soap& context);
+    bool interimStatusLineHolds(soap& context);
     int refuseHead(soap& context, const HeadRefusal& refusal);
     void frameBody(soap& context, int status);
+    int awaitAnswerEnd(soap& context);
+    bool readTrailer(soap& context);
 
     // Outlives the context, which reports to it until its end.
     AllocationRecord allocations_;
@@ -90,22 +95,39 @@ class Exchange {
     SocketConnection socket_;
     Connection* connection_ = &socket_;
     std::size_t gatheredBytes_ = 0;
-    std::size_t gatheredMost_ = 0;  // the most gathered_ ever held: what is wiped of it
-    std::size_t received_ = 0;
+    std::size_t pendingBegin_ = 0;
+    std::size_t pendingEnd_ = 0;
+    std::size_t bufferMost_ = 0;  // the most the buffer below ever held: what is wiped of it
+    std::size_t received_ = 0;   // off the connection
+    std::size_t delivered_ = 0;  // to the toolkit
+    bool receiveFailed_ = false;  // a receive failed, or its wait ran out
+    bool lastChunkRead_ = false;
     bool answerEnded_ = false;
     // The toolkit's own readers of the HTTP head, which parseHead and
     // parseHeader wrap.
     int (*defaultParse_)(soap*) = nullptr;
     int (*defaultParseHeader_)(soap*, const char*, const char*) = nullptr;
-    bool headRead_ = false;
+    bool headRead_ = false;   // the toolkit began to read an HTTP head
+    bool headEnded_ = false;  // and has read it
+    HeadBytes headBytes_;
     BodyFraming framing_{maxAnswerBytes};
     const HeadRefusal* headRefusal_ = nullptr;
-    // Where the answer ends, counted in bytes received, once its head says.
+    HeadRefusal interimRefusal_{};
+    int status_ = 0;                    // the answer's, once its head is read
+    const char* statusLine_ = nullptr;  // that of a 400 or 500, in the context
+    // Where the answer ends, counted in bytes handed to the toolkit, once its
+    // head says.
     std::size_t answerEnd_ = SIZE_MAX;
     // The request, gathered as the toolkit hands it over (its HTTP head, then
-    // its body), to go out in one write. The last member: operator delete
-    // wipes what lies before it, the destructor what it was used for.
-    char gathered_[SOAP_BUFLEN];
+    // its body), to go out in one write; then, as the request has gone out
+    // whole before the answer comes, what came off the connection and is
+    // not yet handed to the toolkit, which gets it a head or a line at most
+    // at a time. The last member: operator delete wipes what lies before
+    // it, the destructor what it was used for.
+    union {
+        char gathered_[SOAP_BUFLEN];
+        char pending_[SOAP_BUFLEN];
+    };
 };
 
 }  // namespace valdrin

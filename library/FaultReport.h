@@ -21,10 +21,16 @@ inline constexpr std::size_t printedFieldCapacity = printedFieldLimit + fieldCut
 // - every occurrence of a non-empty secret becomes "***", also where the
 //   text writes its characters as XML does: as character references (the
 //   five named ones, decimal or hexadecimal), in UTF-8 or in one byte, with
-//   CDATA sections opening or closing between them;
-// - control characters (C0, DEL and C1, as one byte or in UTF-8) and the
-//   backslash are escaped as in C: \n \r \t \\, the others \xhh by byte;
-// - it is cut after printedFieldLimit bytes, the marker added.
+//   CDATA sections opening or closing between them (a Base64 secret also
+//   in the other ways its kind allows);
+// - control characters (C0, DEL and C1, as one byte or in UTF-8), the
+//   characters that move or hide text without showing (Unicode's format
+//   characters: the bidirectional ones, zero-width ones and the like; the
+//   line and paragraph separators) and the backslash are escaped as in C:
+//   \n \r \t \\, the others \xhh by byte;
+// - it is cut after printedFieldLimit bytes, the marker added;
+// - what it prints is judged again: a secret it would show, spelt by an
+//   escape or completed by a mask, is masked with the pieces it spans.
 std::size_t printableField(std::string_view text, Secrets secrets, char* out,
                            FieldReading reading = FieldReading::text) noexcept;
 
@@ -36,7 +42,8 @@ int setReceiverError(soap& context, const char* string, const char* detail, int 
 // The toolkit's three-line fault report of `context`, as soap_print_fault
 // writes it, with every field (fault code, SOAP 1.2 subcode, string,
 // detail) made printable as above; a field that cannot be made so for want
-// of memory is printed as "***". A message the toolkit composed itself (on
+// of memory is printed as "***". Its memory for the fields is wiped before
+// it is freed; the report itself is the caller's to wipe. A message the toolkit composed itself (on
 // Windows the system's error texts end in CR LF) is printed without its
 // trailing line end, and where it holds no text of the system for the
 // socket error it stands for, the error's number is named. Empty when the

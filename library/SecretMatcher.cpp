@@ -52,6 +52,23 @@ Character firstReference(std::string_view text) {
     return {code, at + 1};
 }
 
+std::size_t afterBlanks(std::string_view text, std::size_t at) {
+    while (at < text.size()) {
+        const std::string_view rest = text.substr(at);
+        if (byteAt(rest, 0) <= 0x20)
+            ++at;
+        else if (const Character found = firstReference(rest); found.size && found.code <= 0x20)
+            at += found.size;
+        else if (startsWith(rest, "]]>"))
+            at += 3;
+        else if (startsWith(rest, "<![CDATA["))
+            at += 9;
+        else
+            break;
+    }
+    return at;
+}
+
 // The text positions a partial match may have reached. A handful at most:
 // only a secret that reads as references of itself keeps more than one
 // alive for long.
@@ -80,6 +97,15 @@ class Positions {
                 add(items_[i] + 9);
         }
     }
+    // For Base64: each position moved past the blanks that follow it (bytes
+    // up to a space, or references to them) and the CDATA sections' closes
+    // and openings among them, none of which a Base64 character can be.
+    void skipBlanks(std::string_view text) {
+        const std::size_t count = count_;
+        count_ = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            add(afterBlanks(text, items_[i]));
+    }
     void clear() { count_ = 0; }
     const std::size_t* begin() const { return items_; }
     const std::size_t* end() const { return items_ + count_; }
@@ -97,21 +123,32 @@ class Positions {
 // character (what one that takes them for Latin-1 writes back).
 enum class SecretCharacters { utf8, latin1 };
 
+// The character of the URL-safe Base64 alphabet that stands for `code` of
+// the standard one; `code` itself for the others.
+std::uint32_t urlSafe(std::uint32_t code) { return code == '+' ? '-' : code == '/' ? '_' : code; }
+
 // The furthest end of a match of the non-empty `secret` that begins at `at`
 // in `text`; `at` when none begins there. A character of the secret may
 // stand in the text as its own bytes, as the same character in UTF-8 or as
 // one byte (Latin-1; beyond it, the low byte, which is what the toolkit
 // keeps of a character it decodes), or as a character reference to it. The
 // positions are followed side by side, so the cost is linear in the secret.
-std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view secret, SecretCharacters characters) {
+std::size_t secretEnd(std::string_view text, std::size_t at, const Secret& secret, SecretCharacters characters) {
+    const bool base64 = secret.kind == Secret::Kind::base64;
     Positions both[2];
     Positions* reached = &both[0];
     Positions* advanced = &both[1];
     reached->add(at);
-    for (std::size_t next = 0; next < secret.size();) {
-        const Character wanted = characters == SecretCharacters::utf8 ? firstCharacter(secret.substr(next))
-                                                                       : Character{byteAt(secret, next), 1};
-        const std::string_view bytes = secret.substr(next, wanted.size);
+    std::size_t unpaddedEnd = at;  // of a Base64 match that reached its padding
+    for (std::size_t next = 0; next < secret.text.size();) {
+        const Character wanted = characters == SecretCharacters::utf8 ? firstCharacter(secret.text.substr(next))
+                                                                       : Character{byteAt(secret.text, next), 1};
+        const std::string_view bytes = secret.text.substr(next, wanted.size);
+        if (base64 && next > 0) {
+            if (wanted.code == '=' && unpaddedEnd == at)
+                unpaddedEnd = *std::max_element(reached->begin(), reached->end());
+            reached->skipBlanks(text);
+        }
         next += wanted.size;
         advanced->clear();
         for (const std::size_t position : *reached) {
@@ -119,21 +156,25 @@ std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view se
             if (rest.empty())
                 continue;
             const unsigned char first = byteAt(rest, 0);
-            if (first == (wanted.code & 0xFF))  // the byte, or what the toolkit keeps of the character
-                advanced->add(position + 1);
-            if (first >= 0x80) {  // ASCII needs no more: its bytes and its UTF-8 are that byte
-                if (startsWith(rest, bytes))
-                    advanced->add(position + bytes.size());
-                if (const Character found = firstCharacter(rest); found.code == wanted.code)
+            const std::uint32_t codes[] = {wanted.code, urlSafe(wanted.code)};
+            for (std::size_t c = 0; c < (base64 && codes[1] != codes[0] ? 2 : 1); ++c) {
+                const std::uint32_t code = codes[c];
+                if (first == (code & 0xFF))  // the byte, or what the toolkit keeps of the character
+                    advanced->add(position + 1);
+                if (first >= 0x80) {  // ASCII needs no more: its bytes and its UTF-8 are that byte
+                    if (startsWith(rest, bytes))
+                        advanced->add(position + bytes.size());
+                    if (const Character found = firstCharacter(rest); found.code == code)
+                        advanced->add(position + found.size);
+                } else if (const Character found = firstReference(rest); found.size && found.code == code) {
                     advanced->add(position + found.size);
-            } else if (const Character found = firstReference(rest); found.size && found.code == wanted.code) {
-                advanced->add(position + found.size);
+                }
             }
         }
-        if (next < secret.size())
+        if (next < secret.text.size() && !base64)
             advanced->addSectionBoundaries(text);
         if (advanced->empty())
-            return at;
+            return unpaddedEnd;
         if (advanced->overflowed())  // past understanding: masking the rest is the safe side
             return text.size();
         std::swap(reached, advanced);
@@ -147,7 +188,7 @@ bool endsWord(std::uint32_t code) { return (code & 0xFF) <= 0x20 || (code & 0xFF
 
 // The end of a match that begins at `at` of the non-empty `secret` in
 // either way of taking its characters (for ASCII they are the same).
-std::size_t secretEnd(std::string_view text, std::size_t at, std::string_view secret) {
+std::size_t secretEnd(std::string_view text, std::size_t at, const Secret& secret) {
     const std::size_t end = secretEnd(text, at, secret, SecretCharacters::utf8);
     return end > at ? end : secretEnd(text, at, secret, SecretCharacters::latin1);
 }
@@ -177,19 +218,19 @@ template <typename Word> void forEachWord(std::string_view secret, Word word) {
 }  // namespace
 
 SecretMatcher::SecretMatcher(Secrets secrets, FieldReading reading) noexcept : secrets_(secrets), reading_(reading) {
-    for (const std::string_view secret : secrets_) {
-        if (secret.empty())
+    for (const Secret& secret : secrets_) {
+        if (secret.text.empty())
             continue;
         if (reading_ == FieldReading::text)
-            mayBeginWith(secret);
+            mayBeginWith(secret.text, secret.kind);
         else
-            forEachWord(secret, [this](std::string_view word) { mayBeginWith(word); });
+            forEachWord(secret.text, [&](std::string_view word) { mayBeginWith(word, secret.kind); });
     }
 }
 
 // The first bytes that secretEnd can take for the first character of the
 // non-empty `secret`, in either way of taking its characters.
-void SecretMatcher::mayBeginWith(std::string_view secret) noexcept {
+void SecretMatcher::mayBeginWith(std::string_view secret, Secret::Kind kind) noexcept {
     const std::uint32_t character = firstCharacter(secret).code;  // taken as UTF-8
     const unsigned char byte = byteAt(secret, 0);                  // taken as Latin-1
     for (const std::uint32_t code : {character, std::uint32_t{byte}}) {
@@ -197,6 +238,8 @@ void SecretMatcher::mayBeginWith(std::string_view secret) noexcept {
         if (code >= 0x80)
             begins_[utf8Lead(code)] = true;
     }
+    if (kind == Secret::Kind::base64)
+        begins_[urlSafe(character) & 0xFF] = true;
     begins_[static_cast<unsigned char>('&')] = true;
 }
 
@@ -204,13 +247,15 @@ std::size_t SecretMatcher::matchEnd(std::string_view text, std::size_t at) const
     if (at >= text.size() || !begins_[byteAt(text, at)])
         return at;
     std::size_t end = at;
-    for (const std::string_view secret : secrets_) {
-        if (secret.empty())
+    for (const Secret& secret : secrets_) {
+        if (secret.text.empty())
             continue;
         if (reading_ == FieldReading::text)
             end = std::max(end, secretEnd(text, at, secret));
         else
-            forEachWord(secret, [&](std::string_view word) { end = std::max(end, secretEnd(text, at, word)); });
+            forEachWord(secret.text, [&](std::string_view word) {
+                end = std::max(end, secretEnd(text, at, Secret(word, secret.kind)));
+            });
     }
     return end;
 }

@@ -143,7 +143,7 @@ int SocketConnection::send(soap& context, const char* data, std::size_t size) {
     return SOAP_OK;
 }
 
-std::size_t SocketConnection::receive(soap& context, char* buffer, std::size_t size) {
+std::ptrdiff_t SocketConnection::receive(soap& context, char* buffer, std::size_t size) {
     context.errnum = 0;
     // The first read waits first where the platform says so, later ones only
     // when nothing is there.
@@ -155,16 +155,16 @@ std::size_t SocketConnection::receive(soap& context, char* buffer, std::size_t s
     for (;;) {
         if (waitFirst &&
             waitUntilReady(context, platform::Awaited::receiving, context.recv_timeout, receivingEnds_) != Wait::ready)
-            return 0;
+            return -1;
         if (Clock::now() >= receivingEnds_)
-            return 0;
+            return -1;
         int error = 0;
         const long received = platform::receiveSome(socket_, buffer, size, error);
         if (received >= 0)
-            return static_cast<std::size_t>(received);
+            return received;
         if (!platform::isInterrupted(error) && !platform::isWouldBlock(error)) {
             context.errnum = error;
-            return 0;
+            return -1;
         }
         waitFirst = platform::isWouldBlock(error);
     }

@@ -23,7 +23,7 @@ class SocketConnection final : public Connection {
 
     SOAP_SOCKET open(soap& context, const char* host, int port) override;
     int send(soap& context, const char* data, std::size_t size) override;
-    std::size_t receive(soap& context, char* buffer, std::size_t size) override;
+    std::ptrdiff_t receive(soap& context, char* buffer, std::size_t size) override;
     void close(soap& context) override;
 
   private:

@@ -9,6 +9,7 @@
 #include "platform/ReportOutput.h"
 #include "Settings.h"
 #include "StackBurn.h"
+#include "Wipe.h"
 #include "platform/VectorRegisters.h"
 
 #include <cxxabi.h>
@@ -37,7 +38,8 @@ int closeSession(int& returnCode) {
         return 0;
     if (exchange->lackedMemory())
         throw std::bad_alloc();
-    valdrin::writeReport(exchange->report());
+    const valdrin::WipedText report(exchange->report());  // it holds the peer's texts
+    valdrin::writeReport(report.text);
     return 1;
 }
 

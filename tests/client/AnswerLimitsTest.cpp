@@ -92,6 +92,13 @@ TEST(AnswerLimits, AnnouncedSizesAreNotTakenOnTrust) {
     }
 }
 
+// The head of a 200 answer of type multipart/related, boundary "b", with
+// `start` among its parameters.
+std::string multipartHead(const std::string& start) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: multipart/related; boundary=\"b\"; type=\"text/xml\"; " + start +
+           "\r\nConnection: close\r\n\r\n";
+}
+
 TEST(AnswerLimits, AttachmentsAreRefused) {
     const std::string envelopeType = "http://schemas.xmlsoap.org/soap/envelope/";
     const std::string soap = envelope("<ns1:sessioncloseResponse><returnCode>5</returnCode></ns1:sessioncloseResponse>");
@@ -115,6 +122,18 @@ TEST(AnswerLimits, AttachmentsAreRefused) {
          mimeHead(boundary) + mimePart(boundary, "text/xml", "root", soap) +
              mimePart(boundary, "application/octet-stream", "data", "attached") + "--" + boundary + "--\r\n",
          SOAP_MIME_ERROR},
+        // Refused at the head, before the toolkit reads a part: it reads a
+        // byte before its buffer matching a Content-ID of "<" to an empty
+        // start, and index -1 of one matching it to "cid:".
+        {"MIME, the root alone", mimeHead(boundary) + mimePart(boundary, "text/xml", "root", soap) + "--" + boundary + "--\r\n",
+         SOAP_MIME_ERROR},
+        {"MIME, an empty start and a Content-ID of <", multipartHead("start=\"\"") + "--b\r\nContent-Type: text/xml\r\nContent-ID: <\r\n\r\n" + soap + "\r\n--b--\r\n",
+         SOAP_MIME_ERROR},
+        {"MIME, a start of cid:", multipartHead("start=\"cid:\"") + "--b\r\nContent-Type: text/xml\r\nContent-ID: <x>\r\n\r\n" + soap + "\r\n--b--\r\n",
+         SOAP_MIME_ERROR},
+        {"MIME as form data", "HTTP/1.1 200 OK\r\nContent-Type: multipart/form-data; boundary=b\r\n\r\n--b\r\n\r\n" + soap + "\r\n--b--\r\n",
+         SOAP_MIME_ERROR},
+        {"DIME, the envelope alone", dimeHead + dimeRecord(0x06, 0x20, envelopeType, soap), SOAP_DIME_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,6 +32,7 @@ TEST(HttpStatus, AcceptedStatusesAreReadAsSoap) {
     const Case cases[] = {
         {"200", httpResponse("200 OK", responseBody(7)), SOAP_OK, 7},
         {"202 with a body", httpResponse("202 Accepted", responseBody(7)), SOAP_OK, 7},
+        {"299 with a body", httpResponse("299 X", responseBody(7)), SOAP_OK, 7},
         {"400 with a fault", httpResponse("400 Bad Request", envelope(soap11Fault("SOAP-ENV:Client", "bad"))),
          SOAP_CLI_FAULT, 0},
         {"500 with a fault", httpResponse("500 Internal Server Error", envelope(soap11Fault("SOAP-ENV:Server", "boom"))),
@@ -69,11 +70,19 @@ TEST(HttpStatus, OtherStatusesAreHttpErrors) {
         {"404 with a page", httpResponse("404 Not Found", "<html>nope</html>"), 404, "<html>nope</html>"},
         {"404 without a body", httpResponse("404 Not Found", ""), 404, std::nullopt},
         {"301", httpResponse("301 Moved Permanently", ""), 301, std::nullopt},
+        // A challenge the library never answers is not read: the toolkit's
+        // reader of its realm reads past a short value that ends a long line.
+        {"401 with a challenge", httpResponse("401 Unauthorized", "", "WWW-Authenticate: Basic realm=\"r\"\r\n"), 401,
+         std::nullopt},
+        {"407 with a challenge",
+         httpResponse("407 Proxy Authentication Required", "", "Proxy-Authenticate: Basic realm=\"r\"\r\n"), 407,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedExchange exchange;
         EXPECT_EQ(exchange.call(answer(c.answer)), c.error);
+        EXPECT_EQ(exchange.proxy().authrealm, nullptr) << "the toolkit read a challenge";
         const FaultFields fault = exchange.fault();
         EXPECT_EQ(fault.string, "HTTP Error");
         EXPECT_EQ(fault.detail, c.detail);
@@ -100,8 +109,14 @@ TEST(HttpStatus, LinesOutsideTheContractAreHttpErrors) {
         cases.push_back({std::string("HTTP/1.1 ") + status, "", SOAP_HTTP_ERROR});
     }
     for (const char* line : {"POST /axis/services/sessionclose HTTP/1.1", "GET / HTTP/1.1", "HTTP/2 200 OK",
-                             "HTTP/1.1 20 OK", "HTTP/1.1 200OK", "HTTP/1.1  200 OK", "ICY 200 OK"})
+                             "HTTP/1.1 20 OK", "HTTP/1.1 200OK", "HTTP/1.1  200 OK", "ICY 200 OK", "HTTP/2.0 200 OK",
+                             "HTTP/0.9 200 OK"})
         cases.push_back({line, response, SOAP_HTTP_ERROR});
+    // The statuses that carry the service's faults: a response under one
+    // answers nothing, whatever its code.
+    for (const char* line : {"HTTP/1.1 400 Bad Request", "HTTP/1.1 500 Internal Server Error"})
+        for (const int code : {7, 0})
+            cases.push_back({line, responseBody(code), std::stoi(std::string(line).substr(9, 3))});
     // Three digits, but no status the library reads: an interim answer
     // where the final one belongs, or past the defined classes.
     cases.push_back({"HTTP/1.1 101 Switching Protocols", response, 101});
@@ -135,14 +150,37 @@ TEST(HttpStatus, AnswerWithoutAHeadIsAnHttpError) {
     }
 }
 
+// Interim answers are passed over, their headers no part of the answer (a
+// length there frames nothing); their status lines are held to what any
+// status line is, which the toolkit's own reading of them is not.
 TEST(HttpStatus, InterimAnswersBeforeTheAnswerArePassedOver) {
-    // Their headers are no part of the answer: a length there frames nothing.
-    ScriptedExchange exchange;
-    EXPECT_EQ(exchange.call(answer("HTTP/1.1 100 Continue\r\nContent-Length: 3\r\nContent-Type: application/dime\r\n\r\n" +
-                                   returnCodeAnswer(5))),
-              SOAP_OK)
-        << exchange.report();
-    EXPECT_EQ(exchange.returnCode, 5);
+    struct Case {
+        std::string interim;                // the interim answers' heads, before a 200
+        std::optional<std::string> refused;  // the status line refused, if one is
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 100 Continue\r\nContent-Length: 3\r\nContent-Type: application/dime\r\n\r\n", std::nullopt},
+        {"HTTP/1.1 100\r\n\r\nHTTP/1.1 100 Continue\n\n", std::nullopt},
+        {"XYZZY 100 x\r\n\r\n", "XYZZY 100 x"},
+        {"HTTP/2.0 100 Continue\r\n\r\n", "HTTP/2.0 100 Continue"},
+        {"HTTP/1.1 65636 X\r\n\r\n", "HTTP/1.1 65636 X"},  // 100 in the toolkit's 16 bits
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP 100 x\r\nX-More: 1\r\n\r\n", "HTTP 100 x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interim);
+        ScriptedExchange exchange;
+        EXPECT_EQ(exchange.call(answer(c.interim + returnCodeAnswer(5))), c.refused ? SOAP_HTTP_ERROR : SOAP_OK)
+            << exchange.report();
+        if (!c.refused) {
+            EXPECT_EQ(exchange.returnCode, 5);
+            continue;
+        }
+        EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
+        const FaultFields fault = exchange.fault();
+        EXPECT_EQ(fault.string, "HTTP Error");
+        EXPECT_EQ(fault.detail, c.refused);
+        EXPECT_TRUE(reportShows(exchange.report(), fault));
+    }
 }
 
 TEST(HttpStatus, CompressedBodyIsRefused) {

@@ -147,6 +147,19 @@ TEST(Transport, AnswerEndsWhereItsHeadSays) {
         // 204 has no body, whatever follows its head.
         {"204 with a response", framed(length, body, "204 No Content"), 204},
         {"204 without a length, with a response", framed("", body, "204 No Content"), 204},
+        // The end the framing names: the last chunk and the trailer's end,
+        // or, with neither a length nor chunks, the peer's close.
+        {"a trailer after the last chunk",
+         framed("Transfer-Encoding: chunked\r\n", chunked(body).insert(chunked(body).size() - 2, "X-Sum: 1\r\n")),
+         SOAP_OK},
+        {"chunks of one byte each", framed("Transfer-Encoding: chunked\r\n", [&] {
+             std::string chunks;
+             for (const char c : body)
+                 chunks += std::string("1\r\n") + c + "\r\n";
+             return chunks + "0\r\n\r\n";
+         }()),
+         SOAP_OK},
+        {"neither a length nor chunks, until the close", framed("", body), SOAP_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +200,31 @@ TEST(Transport, FramingHeadsThatContradictThemselvesAreRefused) {
          "a Transfer-Encoding other than chunked"},
         {"an error status with an invalid length", framed(contentLength("-1"), "<html/>", "404 Not Found"),
          "invalid Content-Length"},
+        // Judged as they came, not as the toolkit cleans them up: it takes
+        // the quotes off a value, passes over a name with a space before
+        // its colon, ends a value at a NUL and a line at a lone CR.
+        {"a quoted length", framed(contentLength("\"" + size + "\""), body), "invalid Content-Length"},
+        {"a space before the colon", framed("Content-Length : " + size + "\r\n", body),
+         "white space before a header's colon"},
+        {"a tab before the colon of another header", framed("X-Other\t: 1\r\n" + contentLength(size), body),
+         "white space before a header's colon"},
+        {"a NUL in the length's line", framed(contentLength(size + std::string(1, '\0') + "junk"), body),
+         "a control character in the HTTP head"},
+        {"a lone CR in the length's line", framed(contentLength(size + "\r0"), body),
+         "a control character in the HTTP head"},
+        {"an escape in another header", framed("X-Other: \x1b[2J\r\n" + contentLength(size), body),
+         "a control character in the HTTP head"},
+        {"a DEL in the status line", framed(contentLength(size), body, "200 O\x7fK"),
+         "a control character in the HTTP head"},
+        {"chunked twice", framed("Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", chunked(body)),
+         "a transfer coding after chunked"},
+        {"a coding after chunked", framed("Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n", chunked(body)),
+         "a transfer coding after chunked"},
+        {"a quoted chunked", framed("Transfer-Encoding: \"chunked\"\r\n", chunked(body)),
+         "a Transfer-Encoding other than chunked"},
+        {"chunks in an HTTP/1.0 answer",
+         "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(body),
+         "a Transfer-Encoding in an HTTP/1.0 answer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +235,49 @@ TEST(Transport, FramingHeadsThatContradictThemselvesAreRefused) {
         EXPECT_EQ(fault.string, "HTTP Error");
         EXPECT_EQ(fault.detail, c.detail);
         EXPECT_TRUE(reportShows(exchange.report(), fault));
+    }
+}
+
+// An answer whose framing says more is to come, when the peer closes, or
+// falls silent until TIMEOUT runs out: no answer, however much of a response
+// the toolkit read before. A close fails as an answer that ends before its
+// body does, with the status; silence as a time-out.
+TEST(Transport, AnAnswerCutShortIsNoAnswer) {
+    const std::string body = envelope("<ns1:sessioncloseResponse><returnCode>7</returnCode></ns1:sessioncloseResponse>");
+    const std::string chunks = "Transfer-Encoding: chunked\r\n";
+    const std::string whole = chunked(body);
+    const std::string withoutTheLastChunk = whole.substr(0, whole.size() - 5);
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool closeEndsIt;  // the peer's close ends the answer as its framing says
+    };
+    const Case cases[] = {
+        {"chunks without the last chunk", framed(chunks, withoutTheLastChunk), false},
+        {"the last chunk without the trailer's end", framed(chunks, whole.substr(0, whole.size() - 2)), false},
+        {"a trailer without its end", framed(chunks, whole.substr(0, whole.size() - 2) + "X-Sum: 1\r\n"), false},
+        {"a length 100 beyond what comes", framed(contentLength(std::to_string(body.size() + 100)), body), false},
+        {"neither a length nor chunks", framed("", body), true},
+    };
+    for (const Case& c : cases) {
+        for (const Reply::Then then : {Reply::Then::Close, Reply::Then::Hold}) {
+            if (then == Reply::Then::Close && c.closeEndsIt)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (then == Reply::Then::Close ? ", then the close" : ", then silence"));
+            ScriptedExchange exchange(1);
+            Reply reply = answer(c.answer);
+            reply.then = then;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(exchange.call(reply), then == Reply::Then::Close ? 200 : SOAP_EOF);
+            EXPECT_EQ(exchange.returnCode, ScriptedExchange::untouched);
+            const FaultFields fault = exchange.fault();
+            EXPECT_EQ(fault.string, then == Reply::Then::Close ? "Error 200: HTTP 200 OK"
+                                                                : toolkitFaultString(exchange.proxy()));
+            EXPECT_TRUE(reportShows(exchange.report(), fault));
+            if (then == Reply::Then::Hold) {
+                EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms) << "the time-out's wait";
+            }
+        }
     }
 }
 

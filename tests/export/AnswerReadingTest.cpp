@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace valdrin::test {
@@ -27,6 +28,12 @@ std::string response(const std::string& children) {
 }
 std::string okResponse(const std::string& children) { return ok(envelope(response(children))); }
 std::string returnCode(const std::string& text) { return "<returnCode>" + text + "</returnCode>"; }
+// `data` as one chunk of the chunked transfer coding.
+std::string chunk(const std::string& data) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
 
 struct Case {
     const char* name;
@@ -150,8 +157,76 @@ TEST_F(AnswerReading, HeadsOutsideTheContractFail) {
         {"a length beyond the limit", withLength("Content-Length: 131070\r\n", "404 Not Found"), untouched,
          "\"Answer too long\""},
         {"the length exactly the envelope's, bytes after", withLength(length) + "<junk>", 7, nullptr},
+        {"299 with a response", withLength(length, "299 X"), 7, nullptr},
+        {"HTTP/2.0 200", withLength(length).replace(0, 8, "HTTP/2.0"), untouched, "Detail: HTTP/2.0 200 OK"},
+        {"HTTP/0.9 200", withLength(length).replace(0, 8, "HTTP/0.9"), untouched, "Detail: HTTP/0.9 200 OK"},
+        // These carry the service's faults: a response under one answers nothing.
+        {"500 with a response", withLength(length, "500 Internal Server Error"), untouched,
+         "\"HTTP Error\"\nDetail: HTTP/1.1 500 Internal Server Error"},
+        {"400 with a response of code 0",
+         ok(envelope(response(returnCode("0")))).replace(9, 6, "400 Bad Request"), untouched,
+         "\"HTTP Error\"\nDetail: HTTP/1.1 400 Bad Request"},
+        // Framing judged as it came, not as the toolkit cleans it up.
+        {"a quoted length", withLength("Content-Length: \"" + std::to_string(body.size()) + "\"\r\n"), untouched,
+         "invalid Content-Length"},
+        {"a space before the length's colon", withLength("Content-Length : " + std::to_string(body.size()) + "\r\n"),
+         untouched, "white space before a header's colon"},
+        {"a NUL after the length", withLength(length.substr(0, length.size() - 2) + std::string(1, '\0') + "junk\r\n"),
+         untouched, "a control character in the HTTP head"},
+        {"chunked twice",
+         "HTTP/1.1 200 OK\r\n" + head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             chunk(body) + "0\r\n\r\n",
+         untouched, "a transfer coding after chunked"},
+        {"chunks in an HTTP/1.0 answer",
+         "HTTP/1.0 200 OK\r\n" + head + "Transfer-Encoding: chunked\r\n\r\n" + chunk(body) + "0\r\n\r\n", untouched,
+         "a Transfer-Encoding in an HTTP/1.0 answer"},
+        {"an interim line of no HTTP", "XYZZY 100 x\r\n\r\n" + withLength(length), untouched, "Detail: XYZZY 100 x"},
+        // Cut short: the peer closes before the framing's end.
+        {"chunks without the last chunk, then the close",
+         "HTTP/1.1 200 OK\r\n" + head + "Transfer-Encoding: chunked\r\n\r\n" + chunk(body), untouched,
+         "\"Error 200: HTTP 200 OK\""},
+        {"a length 100 beyond what comes, then the close",
+         withLength("Content-Length: " + std::to_string(body.size() + 100) + "\r\n"), untouched,
+         "\"Error 200: HTTP 200 OK\""},
+        // Attachments, refused at the head before the toolkit reads a part.
+        {"multipart, an empty start and a Content-ID of <",
+         "HTTP/1.1 200 OK\r\nContent-Type: multipart/related; boundary=\"b\"; type=\"text/xml\"; start=\"\"\r\n\r\n"
+         "--b\r\nContent-Type: text/xml\r\nContent-ID: <\r\n\r\n" + body + "\r\n--b--\r\n",
+         untouched, "\"Attachments are not accepted\""},
+        {"multipart, a start of cid:",
+         "HTTP/1.1 200 OK\r\nContent-Type: multipart/related; boundary=\"b\"; type=\"text/xml\"; start=\"cid:\"\r\n\r\n"
+         "--b\r\nContent-Type: text/xml\r\nContent-ID: <x>\r\n\r\n" + body + "\r\n--b--\r\n",
+         untouched, "\"Attachments are not accepted\""},
+        {"DIME", "HTTP/1.1 200 OK\r\nContent-Type: application/dime\r\n\r\n" + body, untouched,
+         "\"Attachments are not accepted\""},
     };
     check(cases);
+}
+
+// An answer that falls silent before its framing's end fails as a time-out
+// once TIMEOUT has run out, however much of a response came.
+TEST(AnswerReadingSilence, AnAnswerCutShortBySilenceFails) {
+    const std::string body = envelope(response(returnCode("7")));
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n";
+    const Case cases[] = {
+        {"chunks without the last chunk", head + "Transfer-Encoding: chunked\r\n\r\n" + chunk(body), untouched,
+         "timed out"},
+        {"a length 100 beyond what comes", head + "Content-Length: " + std::to_string(body.size() + 100) + "\r\n\r\n" + body,
+         untouched, "timed out"},
+        {"neither a length nor chunks", head + "\r\n" + body, untouched, "timed out"},
+    };
+    const InstalledLibrary library("[CFG]\nTIMEOUT=1\nUSER=alice\nPASSWORD=wonderland\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPeer peer(3738);
+        Reply silent = answer(c.answer);
+        silent.then = Reply::Then::Hold;
+        peer.enqueue(silent);
+        const Outcome outcome = library.close(untouched);
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_NE(outcome.report.find(c.failure), std::string::npos) << outcome.report;
+        EXPECT_EQ(outcome.returnCode, untouched);
+    }
 }
 
 TEST_F(AnswerReading, AnAnswerWithoutTheResponseFails) {

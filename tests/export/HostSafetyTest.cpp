@@ -113,7 +113,7 @@ TEST(HostSafety, CallsFromAThreadWithA32KiBStack) {
     ScriptedPeer peer(servicePort);
     peer.enqueue(answer(returnCodeAnswer(7)));
     peer.enqueue(answer(httpResponse("500 Internal Server Error",
-                                     envelope(soap11Fault("SOAP-ENV:Server", "no session", "<why>gone</why>")))));
+                                     envelope(soap11Fault("SOAP-ENV:Server", "no session", "<why>gone\t</why>")))));
     const InstalledLibrary library("[CFG]\nTIMEOUT=5\nUSER=alice\nPASSWORD=wonderland\n");
 
     Call answered{&library};
@@ -121,7 +121,7 @@ TEST(HostSafety, CallsFromAThreadWithA32KiBStack) {
     EXPECT_EQ(answered.result, 0);
     EXPECT_EQ(answered.returnCode, 7);
 
-    Call failed{&library};  // the report's road, too
+    Call failed{&library};  // the report's road too, an escape judged as printed
     OutputCapture capture;
     callWithStack(failed, 32 * 1024);
     EXPECT_NE(capture.finish().find("no session"), std::string::npos);

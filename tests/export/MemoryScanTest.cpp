@@ -45,12 +45,15 @@ struct Scan {
 // profile functions read the file's text into memory of their own and free
 // it unwiped, out of the library's reach: there only the Base64 form, which
 // the library alone makes, is held to none.
-std::string expectedScan(const std::string& result) {
+std::string expectedScan(const std::string& result, std::size_t alsoSought = 0) {
 #ifdef _WIN32
-    return result + " found=*,0";
+    std::string line = result + " found=*,0";
 #else
-    return result + " found=0,0";
+    std::string line = result + " found=0,0";
 #endif
+    for (std::size_t i = 0; i < alsoSought; ++i)
+        line += ",0";
+    return line;
 }
 
 std::string asScanned(std::string line) {
@@ -77,17 +80,17 @@ const std::string manyKeys = [] {
 }();
 
 // What a fresh host process (`host`) finds after its call, with the library
-// installed beside `settings` (or, given `hostOptions`, as they arrange);
-// `piece`, when given, is a part of the password sought as well.
+// installed beside `settings` (or, given `hostOptions`, as they arrange):
+// copies of the password, of its Base64 form, and of each of `alsoSought`.
 Scan scan(const InstalledLibrary& library, const std::string& password, std::vector<std::string> hostOptions = {},
-          const std::string& host = VALDRIN_SECRET_SCAN_HOST, const std::string& piece = {}) {
+          const std::string& host = VALDRIN_SECRET_SCAN_HOST, const std::vector<std::string>& alsoSought = {}) {
     std::string encoded;
     encodeBase64(password, encoded);
     const auto result = library.directory().path() / "scan.txt";
     for (const std::string& argument : {library.file().string(), result.string(), masked(password), masked(encoded)})
         hostOptions.push_back(argument);
-    if (!piece.empty())
-        hostOptions.push_back(masked(piece));
+    for (const std::string& text : alsoSought)
+        hostOptions.push_back(masked(text));
     const ProcessEnd end = runProcess(host, hostOptions, std::chrono::milliseconds(60s));
     if (!end.exited || end.exitCode != 0)
         return {"the scanning host failed (exit " + std::to_string(end.exitCode) + ")"};
@@ -99,15 +102,25 @@ Scan scan(const InstalledLibrary& library, const std::string& password, std::vec
 
 // `file`, when given, is the whole settings file.
 Scan scanAfterCall(const std::string& password, const std::optional<Reply>& reply, const std::string& more = "",
-                   const std::string& file = "", const std::string& piece = "") {
+                   const std::vector<std::string>& alsoSought = {}, const std::string& file = "") {
     std::optional<ScriptedPeer> peer;
     if (reply) {
         peer.emplace(3738);
         peer->enqueue(*reply);
     }
     return scan(InstalledLibrary(file.empty() ? settingsWith(password, more) : file), password, {},
-                VALDRIN_SECRET_SCAN_HOST, piece);
+                VALDRIN_SECRET_SCAN_HOST, alsoSought);
 }
+
+// A text of the peer's that the report shows (no secret), which the library
+// wipes wherever it held it. On Windows it is not sought: the system keeps
+// copies of its own of what goes to the debug output (OutputDebugStringW
+// passes it on in the ANSI code page), out of the library's reach.
+#ifdef _WIN32
+const std::vector<std::string> reportText;
+#else
+const std::vector<std::string> reportText = {"shown-in-the-report"};
+#endif
 
 TEST(MemoryScan, NoSecretIsLeftAfterACall) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -134,8 +147,8 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
         std::optional<Reply> reply;
         const char* result;
         std::string more = {};
-        std::string file = {};   // in place of the usual one, with `more`
-        std::string piece = {};  // of the password, sought as well
+        std::vector<std::string> alsoSought = {};
+        std::string file = {};  // in place of the usual one, with `more`
     };
 #ifndef _WIN32
     const std::string latin1Password = "correct-horse-battery-staple\xfe\xfd";
@@ -178,20 +191,37 @@ TEST(MemoryScan, NoSecretIsLeftAfterACall) {
          "result=0 returnCode=7"},
         {"a settings file of over 2 KiB", longPassword, answer(returnCodeAnswer(7)), "result=0 returnCode=7",
          manyKeys},
+        // The report's own buffers: the forms it masks, and the peer's text
+        // it shows, which holds characters it escapes.
+        {"a fault repeating the encoding without its padding", "Zq7#pW!x9Lr-and-more",
+         answer(httpResponse("500 Internal Server Error",
+                             envelope(soap11Fault("SOAP-ENV:Client", "you sent WnE3I3BXIXg5THItYW5kLW1vcmU then",
+                                                  "<got>you sent WnE3I3BXIXg5THItYW5kLW1vcmU then</got>")))),
+         "result=1 returnCode=4242", "", {"WnE3I3BXIXg5THItYW5kLW1vcmU"}},
+        {"a fault echoing a password its escapes would spell", "C:\\new-passphrase",
+         answer(httpResponse("500 Internal Server Error",
+                             envelope(soap11Fault("SOAP-ENV:Client", "bad C:\new-passphrase here",
+                                                  "<got>bad C:\new-passphrase here</got>")))),
+         "result=1 returnCode=4242"},
+        {"a fault whose text the report shows", longPassword,
+         answer(httpResponse("500 Internal Server Error",
+                             envelope(soap11Fault("SOAP-ENV:Client", "shown-in-the-report \xE2\x80\xAE escaped",
+                                                  "<got>shown-in-the-report \xE2\x80\xAE escaped</got>")))),
+         "result=1 returnCode=4242", "", reportText},
 #ifndef _WIN32
         // The library's reader drops the file's UTF-8 mark by moving the
         // text down: its last bytes, the password's, stay past the text's
         // new end, where only a wipe of the string's whole capacity reaches.
         // Sought as they stay there: two bytes and the NUL after them.
         {"a file with a UTF-8 mark that ends in the password", latin1Password, answer(returnCodeAnswer(7)),
-         "result=0 returnCode=7", "", "\xef\xbb\xbf[CFG]\nTIMEOUT=5\nUSER=alice\nPASSWORD=" + latin1Password,
-         std::string("\xfe\xfd\0", 3)},
+         "result=0 returnCode=7", "", {std::string("\xfe\xfd\0", 3)},
+         "\xef\xbb\xbf[CFG]\nTIMEOUT=5\nUSER=alice\nPASSWORD=" + latin1Password},
 #endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply, c.more, c.file, c.piece).line),
-                  expectedScan(c.result) + (c.piece.empty() ? "" : ",0"));
+        EXPECT_EQ(asScanned(scanAfterCall(c.password, c.reply, c.more, c.alsoSought, c.file).line),
+                  expectedScan(c.result, c.alsoSought.size()));
     }
 }
 

@@ -20,6 +20,7 @@ using namespace valdrin::test;
 
 const std::string password = "S3cr3t-Pa55";
 const std::string encoded = "UzNjcjN0LVBhNTU=";
+const std::string unpadded = "UzNjcjN0LVBhNTU";
 
 std::string fault(const std::string& code, const std::string& text) {
     return httpResponse("500 Internal Server Error",
@@ -55,6 +56,10 @@ TEST(Secrets, NeitherPasswordNorItsEncodingIsEverPrinted) {
         {"HTML page", [&] { return answer(httpResponse("200 OK", "<html><body>" + both + "</body></html>")); }, 1},
         {"time-out", [] { return silence(); }, 1},
         {"hang-up", [] { return hangUp(); }, 1},
+        {"the encoding without its padding",
+         [&] { return answer(fault("SOAP-ENV:Client", "you sent " + unpadded + " and " + unpadded.substr(0, 8) + "\n" + unpadded.substr(8))); }, 1},
+        {"a root element named by the encoding without its padding",
+         [&] { return answer(httpResponse("200 OK", "<" + unpadded + "/>")); }, 1},
     };
     InstalledLibrary library("[CFG]\nTIMEOUT=1\nUSER=alice\nPASSWORD=" + password + "\n");
     for (const Case& c : cases) {
@@ -72,7 +77,7 @@ TEST(Secrets, NeitherPasswordNorItsEncodingIsEverPrinted) {
         }
         EXPECT_EQ(result, c.expectedResult) << printed;
         EXPECT_EQ(printed.find(password), std::string::npos) << printed;
-        EXPECT_EQ(printed.find(encoded), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(unpadded), std::string::npos) << printed;
     }
 
     OutputCapture out(OutputCapture::standardOutput);
@@ -171,6 +176,52 @@ TEST(Secrets, AnEchoWithMoreWaysToMatchThanFollowedShowsNothingOfIt) {
     const Outcome outcome = library.close();
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.report, "SOAP 1.1 fault SOAP-ENV:Client [no subcode]\n\"bad password ***\"\nDetail: [no detail]\n");
+}
+
+// The report as printed: what its escapes write can never spell a secret
+// (a password with backslashes, echoed with the characters its escapes stand
+// for), a Base64 form without its padding or cut at a group boundary is
+// masked where the toolkit's own words quote it too, and characters that
+// would reorder or hide the report's text are escaped (the toolkit keeps
+// only the low byte of such a character in a fault string; a detail keeps
+// the characters).
+TEST(Secrets, TheReportAsPrintedShowsNoSecret) {
+    const std::string base64Password = "Zq7#pW!x9Lr";
+    const std::string base64Unpadded = "WnE3I3BXIXg5THI";
+    struct Case {
+        const char* name;
+        std::string password;
+        std::string answer;
+        std::string lines;  // whole lines the report holds
+    };
+    const Case cases[] = {
+        {"the encoding without its padding", base64Password, fault("SOAP-ENV:Client", base64Unpadded), "\n\"***\"\nDetail: <echo>***</echo>\n"},
+        {"the encoding cut at a group boundary", base64Password,
+         fault("SOAP-ENV:Client", "WnE3I3BX\nIXg5THI="), "\n\"***\"\nDetail: <echo>***</echo>\n"},
+        {"a root element named by the encoding without its padding", base64Password,
+         httpResponse("200 OK", "<" + base64Unpadded + "/>"),
+         "\n\"Validation constraint violation: tag name or namespace mismatch in element '***'\"\n"},
+        {"a line feed that prints as \\n", "C:\\new", fault("SOAP-ENV:Client", "bad C:\new"),
+         "\n\"bad ***\"\nDetail: <echo>bad ***</echo>\n"},
+        {"a tab that prints as \\t", "pa\\tss", fault("SOAP-ENV:Client", "wrong password pa\tss"),
+         "\n\"wrong password ***\"\nDetail: <echo>wrong password ***</echo>\n"},
+        {"an escape that prints as \\x1b", "a\\x1bz", fault("SOAP-ENV:Client", "echo a&#27;z"),
+         "\n\"echo ***\"\nDetail: <echo>echo a&#27;z</echo>\n"},
+        {"a right-to-left override", password, fault("SOAP-ENV:Client", "x\xE2\x80\xAEtxt.exe"),
+         "\nDetail: <echo>x\\xe2\\x80\\xaetxt.exe</echo>\n"},
+        {"an isolate and a zero-width space", password, fault("SOAP-ENV:Client", "\xE2\x81\xA6" "a\xE2\x80\x8B"),
+         "\nDetail: <echo>\\xe2\\x81\\xa6a\\xe2\\x80\\x8b</echo>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledLibrary library("[CFG]\nUSER=alice\nPASSWORD=" + c.password + "\n");
+        ScriptedPeer peer(3738);
+        peer.enqueue(answer(c.answer));
+        const Outcome outcome = library.close();
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_NE(outcome.report.find(c.lines), std::string::npos) << outcome.report;
+        EXPECT_EQ(outcome.report.find(c.password), std::string::npos) << outcome.report;
+    }
 }
 
 }  // namespace

@@ -259,6 +259,9 @@ int main(int argc, char** argv) {
 #endif
     if (!std::freopen(nowhere, "w", stderr))  // the library's report: the suite checks it elsewhere
         return 2;
+    // Unbuffered, as stderr starts: a buffer of the host's own would keep a
+    // copy of the report, out of the library's reach.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::vector<Masked> secrets;
     for (int i = 3; i < argc; ++i)
         secrets.push_back(fromHex(argv[i]));

@@ -215,6 +215,27 @@ Reply challengeAtTheEndOfALongLine(const std::string& header, const std::string&
                   "Content-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
+// The envelope as the root part of a multipart answer whose start is empty
+// and whose root's Content-ID is "<": the toolkit's matcher of the two reads
+// a byte before its buffer.
+Reply multipartWithAnEmptyStart() {
+    return answer("HTTP/1.1 200 OK\r\nContent-Type: multipart/related; boundary=\"b\"; type=\"text/xml\"; start=\"\"\r\n"
+                  "Connection: close\r\n\r\n--b\r\nContent-Type: text/xml\r\nContent-ID: <\r\n\r\n" +
+                  goodEnvelope() + "\r\n--b--\r\n");
+}
+
+// The response in chunks without the last one, then silence: the toolkit
+// would take the time-out for the body's end.
+Reply chunksThenSilence() {
+    const std::string body = goodEnvelope();
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+    Reply reply = answer("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                         std::string(size) + body + "\r\n");
+    reply.then = Reply::Then::Hold;
+    return reply;
+}
+
 // An error status announcing 128 KiB with a few bytes sent: the toolkit
 // would take the size for the body's before any of it came.
 Reply errorStatusAnnouncingMore() {
@@ -356,6 +377,8 @@ TEST_F(HostileTest, HostComesThroughEveryPeerWithinItsBounds) {
         {"answer before the request", answerBeforeTheRequest, 0},
         {"urgent byte, answer later", urgentByteThenAnswer, 0, true},
         {"a pause in the answer", pauseInTheAnswer, 0, true},
+        {"multipart, an empty start", multipartWithAnEmptyStart, 1},
+        {"chunks, then silence", chunksThenSilence, 1, true},
     };
 
     std::printf("TIMEOUT=%ds; peak: the host's peak %s at the end of the call; growth: over the peak before it%s\n",

@@ -136,8 +136,59 @@ TEST(PrintableField, EscapesControlCharacters) {
             {"the ends of C1, in UTF-8", "\xC2\x80\xC2\x9f\xC2\xa0", "\\xc2\\x80\\xc2\\x9f\xC2\xa0"},
             {"printable UTF-8 and Latin-1 stay", "caf\xC3\xA9 caf\xE9 \xE2\x82\xAC", "caf\xC3\xA9 caf\xE9 \xE2\x82\xAC"},
             {"markup stays", "<a b=\"1\">&amp;</a>", "<a b=\"1\">&amp;</a>"},
+            // Characters that reorder or hide the text around them.
+            {"right-to-left override", "x\xE2\x80\xAEtxt.exe", "x\\xe2\\x80\\xaetxt.exe"},
+            {"embeddings and pop", "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD",
+             "\\xe2\\x80\\xaa\\xe2\\x80\\xab\\xe2\\x80\\xac\\xe2\\x80\\xad"},
+            {"isolates", "\xE2\x81\xA6" "a\xE2\x81\xA9", "\\xe2\\x81\\xa6a\\xe2\\x81\\xa9"},
+            {"left-to-right and right-to-left marks", "\xE2\x80\x8E\xE2\x80\x8F", "\\xe2\\x80\\x8e\\xe2\\x80\\x8f"},
+            {"zero-width space and the byte-order mark", "a\xE2\x80\x8B" "b\xEF\xBB\xBF", "a\\xe2\\x80\\x8bb\\xef\\xbb\\xbf"},
+            {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\xe2\\x80\\xa8" "b\\xe2\\x80\\xa9"},
+            {"Arabic letter mark", "\xD8\x9C", "\\xd8\\x9c"},
+            {"the characters beside them stay", "\xE2\x80\x90\xE2\x81\xB0", "\xE2\x80\x90\xE2\x81\xB0"},
         },
         {});
+}
+
+// Masked as printed too: an escape may spell a secret that the field did
+// not hold (a password with a backslash in it, echoed with the character
+// its escape stands for), and a mask complete one.
+TEST(PrintableField, MasksWhatThePrintedTextShows) {
+    expectRows(
+        {
+            {"a line feed that prints as \\n", "bad C:\new", "bad ***"},
+            {"a tab that prints as \\t", "wrong password pa\tss", "wrong password ***"},
+            {"an escape that prints as \\x1b", "echo a\x1bz", "echo ***"},
+            {"a match beginning inside an escape", "\nope!", "***!"},
+            {"the escape alone stays", "C:\n", "C:\\n"},
+            {"the password as it is", "C:\\new", "***"},
+        },
+        {"C:\\new", "pa\\tss", "a\\x1bz", "nope"});
+    expectRows({{"a mask completing a secret", "abab*", "***"}, {"masks merge", "ab*ab*", "******"}}, {"ab*"});
+    expectRows({{"a secret of asterisks", "x***y", "x***y"}}, {"**"});
+}
+
+// A Base64 secret as decoders read it: without its padding, with blanks
+// (line breaks too, as where it is cut at a group boundary) between its
+// characters, or in the URL-safe alphabet.
+TEST(PrintableField, MasksEveryFormOfBase64) {
+    const valdrin::Secret encoded{"WnE3I3BXIXg5THI=", valdrin::Secret::Kind::base64};
+    const valdrin::Secret urlSafe{"YT9+/w==", valdrin::Secret::Kind::base64};
+    expectRows(
+        {
+            {"padded", "you sent WnE3I3BXIXg5THI=, rejected", "you sent ***, rejected"},
+            {"unpadded", "you sent WnE3I3BXIXg5THI, rejected", "you sent ***, rejected"},
+            {"cut at a group boundary by a line break", "WnE3I3BX\nIXg5THI=", "***"},
+            {"blanks and references to them between characters", "WnE3 I3BX&#10;IXg5&#x20;TH\tI", "***"},
+            {"in a CDATA section cut in two", "<![CDATA[WnE3I3BX]]><![CDATA[IXg5THI]]>", "<![CDATA[***]]>"},
+            {"as references", "&#87;nE3I3BXIXg5THI&#61;", "***"},
+            {"blanks after it stay", "WnE3I3BXIXg5THI \n", "*** \\n"},
+            {"a group of it stays", "WnE3", "WnE3"},
+            {"URL-safe", "YT9-_w", "***"},
+            {"URL-safe, padded", "YT9-_w==", "***"},
+            {"the standard alphabet", "YT9+/w", "***"},
+        },
+        {encoded, urlSafe});
 }
 
 TEST(PrintableField, CutsLongFieldsAtAWholePiece) {

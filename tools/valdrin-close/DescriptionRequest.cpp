@@ -108,9 +108,11 @@ std::size_t DescriptionRequest::receive(soap* context, char* buffer, std::size_t
     DescriptionRequest& self = of(context);
     if (self.received_ > maxDescriptionBytes)
         return 0;
-    const std::size_t received = self.socket_.receive(*context, buffer, size);
-    self.received_ += received;
-    return self.received_ > maxDescriptionBytes ? 0 : received;
+    const std::ptrdiff_t received = self.socket_.receive(*context, buffer, size);
+    if (received <= 0)
+        return 0;  // the end, a failure or a wait run out: the toolkit tells them by errnum
+    self.received_ += static_cast<std::size_t>(received);
+    return self.received_ > maxDescriptionBytes ? 0 : static_cast<std::size_t>(received);
 }
 
 int DescriptionRequest::close(soap* context) {
@@ -145,7 +147,7 @@ int DescriptionRequest::parseHeader(soap* context, const char* name, const char*
     if (context->status == 100 || !soap_tag_cmp(name, "WWW-Authenticate") ||
         !soap_tag_cmp(name, "Proxy-Authenticate"))
         return SOAP_OK;
-    if ((self.refusal_ = self.framing_.take(name, value)))
+    if ((self.refusal_ = self.framing_.take(valdrin::fieldLine(name, value), context->msgbuf)))
         return self.refusal_->error;
     return self.defaultParseHeader_(context, name, value);
 }

@@ -1,5 +1,6 @@
 #include "../ReportOutput.h"
 #include "../../Utf8.h"
+#include "../../Wipe.h"
 #include "WideText.h"
 
 #include <windows.h>
@@ -109,6 +110,9 @@ void writeReport(std::string_view text) {
         units[count] = L'\0';
         OutputDebugStringW(units);
     }
+    // They held the report, the peer's texts in it.
+    wipeMemory(units, (capacity + 1) * sizeof *units);
+    wipeMemory(bytes, 3 * capacity);
 }
 
 }  // namespace valdrin

@@ -119,6 +119,10 @@ else()
     install(FILES ${shipped_documents} DESTINATION ${VALDRIN_INSTALL_DOCDIR})
 endif()
 
+# The bill of materials, the same file on every platform.
+include(${PROJECT_SOURCE_DIR}/cmake/BillOfMaterials.cmake)
+install(FILES ${VALDRIN_BILL_OF_MATERIALS} DESTINATION ${VALDRIN_INSTALL_DOCDIR})
+
 # The examples the guide builds and runs, beside it (at the top of an
 # archive): a C host, the Python and the C# one.
 set(shipped_examples c/closeSession.c python/close_session.py csharp/CloseSession.cs)
